@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct CameraResolution {
     std::int32_t width = 0;
@@ -50,4 +51,4 @@ std::vector<CameraResolution> supportedResolutions(const CameraDevice &device);
 // The first supported resolution, or 1280 × 720 @ 30 when there is none.
 CameraResolution bestResolution(const CameraDevice &device);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,7 +8,8 @@
 #include <array>
 #include <cmath>
 
-namespace tarnel {
+namespace tarnel
+{
 
 QString formatByteCount(std::optional<std::int64_t> bytes)
 {
@@ -54,4 +55,4 @@ QString formatByteCount(std::optional<std::int64_t> bytes)
     return sign + number + u' ' + QLatin1String(units[unit].name);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 TEST(ByteCountText, ReadsLikeTheFileStyle)
 {
@@ -34,5 +36,5 @@ TEST(ByteCountText, ReadsLikeTheFileStyle)
         EXPECT_EQ(formatByteCount(bytes), expected) << (bytes ? *bytes : -999);
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

@@ -4,8 +4,10 @@
 #include <QDirIterator>
 #include <unistd.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using SaveFolders = testing::UserHomeTest;
 
@@ -39,7 +41,8 @@ TEST_F(SaveFolders, WriteTestAcceptsFoldersItCanWriteAndLeavesNothingBehind)
     for (const QString &folder : {path("existing"), path("missing/nested/deep")}) {
         EXPECT_TRUE(isWritableOutputDirectory(folder)) << folder.toStdString();
         EXPECT_TRUE(QFileInfo(folder).isDir());
-        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{});
     }
 }
 
@@ -132,5 +135,5 @@ TEST_F(SaveFolders, RealVolumeReportsSpaceForAnExistingFolderOnly)
     EXPECT_EQ(StatvfsFreeSpaceProbe().availableBytes(path("not/there")), std::nullopt);
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

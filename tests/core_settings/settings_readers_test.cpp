@@ -3,8 +3,10 @@
 
 #include <QRegularExpression>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using SettingsReaders = testing::UserHomeTest;
 
@@ -26,8 +28,8 @@ TEST_F(SettingsReaders, ZoomIsNotKeptBetweenRuns)
 TEST_F(SettingsReaders, RotationKeepsOnlyQuarterTurns)
 {
     const std::vector<std::pair<QVariant, int>> cases = {
-        {0, 0},     {90, 90}, {180, 180}, {270, 270},        {45, 0},
-        {-90, 0},   {360, 0}, {"90", 90}, {"ninety", 0},     {"90.5", 0},
+        {0, 0},   {90, 90}, {180, 180}, {270, 270},    {45, 0},
+        {-90, 0}, {360, 0}, {"90", 90}, {"ninety", 0}, {"90.5", 0},
     };
     for (const auto &[value, expected] : cases) {
         store(rotationDefaultsKey, value);
@@ -94,5 +96,5 @@ TEST(Timestamp, CurrentTimeHasTheFileNameShapeInAnyLanguage)
     EXPECT_TRUE(shape.match(name).hasMatch()) << name.toStdString();
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

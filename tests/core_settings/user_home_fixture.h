@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace tarnel::testing {
+namespace tarnel::testing
+{
 
-class UserHomeTest : public ::testing::Test {
-protected:
+class UserHomeTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
@@ -43,4 +45,4 @@ protected:
     QTemporaryDir home;
 };
 
-}  // namespace tarnel::testing
+} // namespace tarnel::testing
