@@ -6,6 +6,7 @@
 #include "app/camera/camera_device.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,9 +25,13 @@ struct CameraResolution {
 };
 
 // Tried on every camera, largest first.
-inline const std::vector<CameraResolution> commonResolutions = {
-    {3840, 2160, 30}, {2560, 1440, 30}, {1920, 1080, 30}, {1280, 720, 30}, {640, 480, 30},
-};
+inline constexpr std::array<CameraResolution, 5> commonResolutions{{
+    {3840, 2160, 30},
+    {2560, 1440, 30},
+    {1920, 1080, 30},
+    {1280, 720, 30},
+    {640, 480, 30},
+}};
 
 // Offered when a camera reports nothing usable.
 inline constexpr CameraResolution fallbackCameraResolution{1280, 720, 30};
