@@ -122,7 +122,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     const std::optional<CameraResolution> saved = savedResolution();
     currentResolution = saved.value_or(CameraResolution{1920, 1080, 30});
     hasUserSelectedResolution = saved.has_value();
-    availableResolutions = commonResolutions;
+    availableResolutions.assign(commonResolutions.begin(), commonResolutions.end());
     horizontalMirror = savedHorizontalMirror();
     rotationDegrees = savedRotationDegrees();
     outputURL = safeOutputURLFromSavedOrDefault();
