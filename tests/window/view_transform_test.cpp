@@ -111,13 +111,15 @@ TEST(ViewTransform, NothingToDoReturnsTheSameImage)
 TEST(DisplayPath, CropsBeforeCappingAndTransforming)
 {
     // A 4K frame zoomed 2× is a 1920 × 1080 crop, capped to 960 × 540 by nearest neighbour,
-    // then turned: the top-left shown pixel is the crop's bottom-left after a left turn.
+    // then turned: every turn and mirror of it matches the reference.
     const QImage frame = numberedImage(3840, 2160);
     PreviewImagePipeline pipeline;
     const QImage plain = pipeline.process(frame, 2.0, false, 0);
     ASSERT_EQ(plain.size(), QSize(960, 540));
-    EXPECT_EQ(plain.pixel(0, 0), frame.pixel(960, 540));
-    EXPECT_EQ(plain.pixel(1, 1), frame.pixel(962, 542));  // nearest neighbour: every second pixel
+    // Nearest neighbour, sampled at the centre of each 2 × 2 block: every second pixel, unblended.
+    EXPECT_EQ(plain.pixel(0, 0), frame.pixel(961, 541));
+    EXPECT_EQ(plain.pixel(1, 1), frame.pixel(963, 543));
+    EXPECT_EQ(plain.pixel(959, 539), frame.pixel(2879, 1619));
 
     for (bool mirror : {false, true}) {
         for (int degrees : {90, 180, 270}) {

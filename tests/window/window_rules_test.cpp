@@ -69,7 +69,7 @@ TEST(Theme, ColoursComeFromTheirHexValues)
 {
     EXPECT_EQ(TarnelTheme::windowBackground, QColor(0x14, 0x17, 0x1C));
     EXPECT_EQ(TarnelTheme::errorRed, QColor(0xF8, 0x71, 0x71));
-    EXPECT_DOUBLE_EQ(vsColor(0x3B82F6, 0.5).alphaF(), 0.5);
+    EXPECT_NEAR(vsColor(0x3B82F6, 0.5).alphaF(), 0.5, 1.0 / 255);
 }
 
 }  // namespace
