@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t preferredFrameRate = 30;
 constexpr std::int32_t lowestFallbackFrameRate = 1;
@@ -65,13 +67,14 @@ std::int32_t fallbackFrameRate(const CameraFormat &format)
             fastest = std::max(fastest, range.maxFrameRate);
     if (std::isinf(fastest) && fastest < 0)
         return lowestFallbackFrameRate;
-    const double limited = std::clamp(fastest, double(lowestFallbackFrameRate), double(highestFallbackFrameRate));
+    const double limited =
+        std::clamp(fastest, double(lowestFallbackFrameRate), double(highestFallbackFrameRate));
     return std::int32_t(std::lround(limited));
 }
 
 std::vector<CameraResolution> deviceOwnResolutions(const CameraDevice &device)
 {
-    std::vector<CameraResolution> bySize;  // one per size, in order of first appearance
+    std::vector<CameraResolution> bySize; // one per size, in order of first appearance
     for (const CameraFormat &format : device.formats) {
         if (format.width < 1 || format.height < 1)
             continue;
@@ -96,7 +99,7 @@ std::vector<CameraResolution> deviceOwnResolutions(const CameraDevice &device)
     return bySize;
 }
 
-}  // namespace
+} // namespace
 
 QString CameraResolution::title() const
 {
@@ -162,4 +165,4 @@ CameraResolution bestResolution(const CameraDevice &device)
     return offered.empty() ? fallbackCameraResolution : offered.front();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

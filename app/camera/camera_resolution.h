@@ -6,11 +6,13 @@
 #include "app/camera/camera_device.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct CameraResolution {
     std::int32_t width = 0;
@@ -23,9 +25,13 @@ struct CameraResolution {
 };
 
 // Tried on every camera, largest first.
-inline const std::vector<CameraResolution> commonResolutions = {
-    {3840, 2160, 30}, {2560, 1440, 30}, {1920, 1080, 30}, {1280, 720, 30}, {640, 480, 30},
-};
+inline constexpr std::array<CameraResolution, 5> commonResolutions{{
+    {3840, 2160, 30},
+    {2560, 1440, 30},
+    {1920, 1080, 30},
+    {1280, 720, 30},
+    {640, 480, 30},
+}};
 
 // Offered when a camera reports nothing usable.
 inline constexpr CameraResolution fallbackCameraResolution{1280, 720, 30};
@@ -50,4 +56,4 @@ std::vector<CameraResolution> supportedResolutions(const CameraDevice &device);
 // The first supported resolution, or 1280 × 720 @ 30 when there is none.
 CameraResolution bestResolution(const CameraDevice &device);
 
-}  // namespace tarnel
+} // namespace tarnel

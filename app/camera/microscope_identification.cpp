@@ -4,15 +4,16 @@
 #include <numeric>
 #include <string>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 std::string lowered(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
     return text;
 }
 
@@ -100,7 +101,7 @@ QString hex(std::uint32_t value, int width)
     return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
 }
 
-}  // namespace
+} // namespace
 
 int microscopePriorityScore(const CameraDevice &device)
 {
@@ -200,4 +201,4 @@ std::optional<USBCameraIdentity> usbCameraIdentity(const CameraDevice *device)
     return identityFromNames(*device);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

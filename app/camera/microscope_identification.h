@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // The Generalplus chip the microscope ships with.
 inline constexpr std::uint16_t generalplusVendorID = 0x1B3F;
@@ -50,4 +51,4 @@ struct USBCameraIdentity {
 // two decimal numbers, else assumed Generalplus when a name says so; none otherwise.
 std::optional<USBCameraIdentity> usbCameraIdentity(const CameraDevice *device);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -4,11 +4,13 @@
 #include <limits>
 #include <sys/statvfs.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 std::optional<std::int64_t> StatvfsFreeSpaceProbe::availableBytes(const QString &folder) const
 {
-    struct statvfs volume {};
+    struct statvfs volume {
+    };
     const QByteArray path = QFile::encodeName(folder);
     if (path.isEmpty() || ::statvfs(path.constData(), &volume) != 0)
         return std::nullopt;
@@ -26,4 +28,4 @@ const FreeSpaceProbe &systemFreeSpaceProbe()
     return probe;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

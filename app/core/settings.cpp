@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *productFolderName = "TARNEL";
 constexpr const char *writeTestPrefix = ".tarnel-write-test-";
@@ -45,7 +47,7 @@ bool readFlag(const QVariant &value)
     return isNumber && number != 0;
 }
 
-}  // namespace
+} // namespace
 
 QString appSupportURL()
 {
@@ -74,8 +76,8 @@ bool isWritableOutputDirectory(const QString &folder)
     if (!QDir().mkpath(folder))
         return false;
 
-    const QString probePath = QDir(folder).filePath(
-        writeTestPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString probePath =
+        QDir(folder).filePath(writeTestPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     QSaveFile probe(probePath);
     if (!probe.open(QIODevice::WriteOnly))
         return false;
@@ -157,13 +159,15 @@ QString timestampString()
 
 QString currentVideoFormatExtension()
 {
-    const QString stored = openUserDefaults()->value(videoFormatDefaultsKey, QStringLiteral("mov")).toString();
+    const QString stored =
+        openUserDefaults()->value(videoFormatDefaultsKey, QStringLiteral("mov")).toString();
     return stored.toLower() == QLatin1String("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
 }
 
 QString currentPhotoFormatExtension()
 {
-    const QString stored = openUserDefaults()->value(photoFormatDefaultsKey, QStringLiteral("jpg")).toString();
+    const QString stored =
+        openUserDefaults()->value(photoFormatDefaultsKey, QStringLiteral("jpg")).toString();
     return stored.toLower() == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("jpg");
 }
 
@@ -172,4 +176,4 @@ MovieContainer fileTypeForVideoExtension(const QString &extension)
     return extension.toLower() == QLatin1String("mp4") ? MovieContainer::Mpeg4 : MovieContainer::QuickTime;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <optional>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // A recording does not start with less free space than this, and stops when the volume
 // falls below the second figure.
-inline constexpr std::int64_t minimumFreeSpaceBeforeRecordingBytes = 2'147'483'648;  // 2 GiB
-inline constexpr std::int64_t minimumFreeSpaceDuringRecordingBytes = 1'073'741'824;  // 1 GiB
+inline constexpr std::int64_t minimumFreeSpaceBeforeRecordingBytes = 2'147'483'648; // 2 GiB
+inline constexpr std::int64_t minimumFreeSpaceDuringRecordingBytes = 1'073'741'824; // 1 GiB
 
 // Settings keys, in the user-defaults store of settings_store.h.
 inline constexpr const char *languageDefaultsKey = "TarnelLanguageCode";
@@ -51,19 +52,19 @@ QString formatByteCount(std::optional<std::int64_t> bytes);
 QString safeOutputURLFromSavedOrDefault();
 QString savedOutputURL();
 
-double savedZoomSliderValue();  // always 0: the zoom is not kept between runs
-int savedRotationDegrees();     // 0, 90, 180 or 270
+double savedZoomSliderValue(); // always 0: the zoom is not kept between runs
+int savedRotationDegrees();    // 0, 90, 180 or 270
 bool savedHorizontalMirror();
 
 // The base name of a new snapshot or recording: "yyyy-MM-dd-HHmmss-SSS", local time.
 QString timestampString();
 QString timestampString(const QDateTime &moment);
 
-QString currentVideoFormatExtension();  // "mov" or "mp4"
-QString currentPhotoFormatExtension();  // "jpg" or "png"
+QString currentVideoFormatExtension(); // "mov" or "mp4"
+QString currentPhotoFormatExtension(); // "jpg" or "png"
 
 // The container a recording file is written in; the recorder maps it to a muxer.
 enum class MovieContainer { QuickTime, Mpeg4 };
 MovieContainer fileTypeForVideoExtension(const QString &extension);
 
-}  // namespace tarnel
+} // namespace tarnel
