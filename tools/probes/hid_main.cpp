@@ -1,7 +1,0 @@
-#include <cstdio>
-
-int main()
-{
-    std::fputs("TarnelHIDProbe: not built yet.\n", stderr);
-    return 1;
-}
