@@ -39,7 +39,7 @@ constexpr int controlColumnWidth = 316;
 constexpr int cardWidth = 310;
 constexpr int cardContentWidth = 290;
 constexpr int halfRowWidth = 141;
-constexpr int controlHeight = 26;
+constexpr int controlHeight = 22;
 constexpr double firstDeviceScanDelay = 0.4;
 
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
@@ -470,7 +470,13 @@ QWidget *MainWindowController::buildControlColumn(QWidget *parent)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(controlColumnWidth + 10);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea { background: transparent; }"
+                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(cssColor(buttonBorder)));
     scroll->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
     scroll->setWidget(column);
