@@ -7,11 +7,9 @@
 #include <cmath>
 #include <limits>
 
-namespace tarnel
-{
+namespace tarnel {
 
-namespace
-{
+namespace {
 
 constexpr std::int32_t preferredFrameRate = 30;
 constexpr std::int32_t lowestFallbackFrameRate = 1;

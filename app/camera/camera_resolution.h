@@ -11,8 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel
-{
+namespace tarnel {
 
 struct CameraResolution {
     std::int32_t width = 0;

@@ -4,11 +4,9 @@
 #include <numeric>
 #include <string>
 
-namespace tarnel
-{
+namespace tarnel {
 
-namespace
-{
+namespace {
 
 std::string lowered(std::string text)
 {

@@ -4,8 +4,7 @@
 #include <limits>
 #include <sys/statvfs.h>
 
-namespace tarnel
-{
+namespace tarnel {
 
 std::optional<std::int64_t> StatvfsFreeSpaceProbe::availableBytes(const QString &folder) const
 {

@@ -9,8 +9,7 @@
 #include <map>
 #include <optional>
 
-namespace tarnel
-{
+namespace tarnel {
 
 class FreeSpaceProbe
 {

@@ -1,6 +1,7 @@
 #include "app/core/localization.h"
 
 #include "app/core/localized_text_table.h"
+#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
 #include <QHash>
@@ -33,9 +34,20 @@ const QHash<QString, Translations> &translationsByEnglish()
     return table;
 }
 
+// The table column of a language code, or -1; compares in place, with no allocation.
+int tableColumn(const QString &languageCode)
+{
+    for (std::size_t i = 0; i < localizedTextLanguages.size(); ++i) {
+        const std::string_view code = localizedTextLanguages[i];
+        if (languageCode == QLatin1String(code.data(), static_cast<qsizetype>(code.size())))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QString savedLanguageCode()
 {
-    return openUserDefaults()->value(QLatin1String(languageCodeSettingsKey)).toString();
+    return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
 }
 
 QString systemPreferredLanguage()
@@ -87,7 +99,7 @@ QString localizedText(const QString &languageCode, const QString &zh, const QStr
     if (languageCode == QLatin1String("en"))
         return en;
 
-    const int column = localizedTextColumn(languageCode.toLatin1().toStdString());
+    const int column = tableColumn(languageCode);
     if (column < 0)
         return en;
     const auto &table = translationsByEnglish();

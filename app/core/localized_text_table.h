@@ -19,17 +19,7 @@ struct LocalizedTextRow {
     std::array<const char *, localizedTextLanguages.size()> translations; // UTF-8
 };
 
-inline constexpr std::size_t localizedTextRowCount = 5;
+inline constexpr std::size_t localizedTextRowCount = 107;
 extern const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable;
-
-// The column of a language code, or -1 when the table has none for it.
-constexpr int localizedTextColumn(std::string_view code)
-{
-    for (std::size_t i = 0; i < localizedTextLanguages.size(); ++i) {
-        if (localizedTextLanguages[i] == code)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 
 } // namespace tarnel

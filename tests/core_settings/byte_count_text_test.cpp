@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnel
-{
-namespace
-{
+namespace tarnel {
+namespace {
 
 TEST(ByteCountText, ReadsLikeTheFileStyle)
 {

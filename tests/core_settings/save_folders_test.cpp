@@ -4,10 +4,8 @@
 #include <QDirIterator>
 #include <unistd.h>
 
-namespace tarnel
-{
-namespace
-{
+namespace tarnel {
+namespace {
 
 using SaveFolders = testing::UserHomeTest;
 

@@ -3,10 +3,8 @@
 
 #include <QRegularExpression>
 
-namespace tarnel
-{
-namespace
-{
+namespace tarnel {
+namespace {
 
 using SettingsReaders = testing::UserHomeTest;
 
@@ -76,7 +74,7 @@ TEST(MovieContainerChoice, OnlyMp4SelectsMpeg4)
         EXPECT_EQ(fileTypeForVideoExtension(extension), expected) << extension.toStdString();
 }
 
-TEST(Timestamp, FormatsLocalTimeWithMilliseconds)
+TEST(FileTimestamp, FormatsLocalTimeWithMilliseconds)
 {
     const QDateTime moment(QDate(2026, 12, 5), QTime(14, 30, 5, 42));
     EXPECT_EQ(timestampString(moment), "2026-12-05-143005-042");
@@ -85,7 +83,7 @@ TEST(Timestamp, FormatsLocalTimeWithMilliseconds)
     EXPECT_EQ(timestampString(moment), timestampString(moment));
 }
 
-TEST(Timestamp, CurrentTimeHasTheFileNameShapeInAnyLanguage)
+TEST(FileTimestamp, CurrentTimeHasTheFileNameShapeInAnyLanguage)
 {
     // File names keep ASCII digits even when the interface shows Arabic-Indic ones.
     static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-[0-9]{3}$"));

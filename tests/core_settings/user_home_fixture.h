@@ -10,8 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace tarnel::testing
-{
+namespace tarnel::testing {
 
 class UserHomeTest : public ::testing::Test
 {

@@ -1,0 +1,39 @@
+#pragma once
+// The real movie writer: libx264 through libavcodec, the "mp4" or "mov" muxer of libavformat.
+//
+// Crash safety: while recording, the file at the final path is a fragmented movie (an empty
+// moov up front, then one moof+mdat fragment per key frame, a key frame every second, each
+// fragment synced to the disk when it is complete). A crash, SIGKILL or power cut therefore
+// leaves a playable file missing at most the last second or two. finish() then rewrites the
+// packets (no re-encoding) into an ordinary, indexed movie under a hidden temporary name in
+// the same folder and renames it over the fragmented one, so the final name always holds a
+// complete movie: the fragmented one until the rename, the ordinary one after it.
+
+#include "app/camera/recording/movie_file.h"
+#include "app/camera/recording/movie_writer.h"
+
+namespace tarnel
+{
+
+// x264's speed/quality trade-off, chosen from bench/recording (see there for the figures).
+struct H264EncoderTuning {
+    const char *preset = "superfast";
+    const char *tune = "zerolatency";
+    int threads = 0; // 0: x264 picks
+};
+
+// Opens the file and the encoder; nothing is written before the first frame's key frame.
+MovieWriterOpenResult openFfmpegMovieWriter(const MovieWriterSettings &settings, MovieFileSystem &fileSystem,
+                                            const H264EncoderTuning &tuning = {});
+
+// A factory for CameraController that writes through the given file system (kept alive by
+// the factory).
+MovieWriterFactory ffmpegMovieWriterFactory(std::shared_ptr<MovieFileSystem> fileSystem,
+                                            H264EncoderTuning tuning = {});
+
+// Rewrites a fragmented movie as an ordinary one in place (through a temporary file and a
+// rename). Used by finish(); on failure the fragmented movie stays as it was.
+std::optional<MovieWriteError> rewriteAsPlainMovie(const std::string &path, MovieContainer container,
+                                                   MovieFileSystem &fileSystem);
+
+} // namespace tarnel

@@ -1,0 +1,51 @@
+#include "app/camera/recording/movie_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace tarnel
+{
+
+MovieContainer movieContainerForExtension(std::string_view extension)
+{
+    std::string lower(extension);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return lower == "mp4" ? MovieContainer::MPEG4 : MovieContainer::QuickTimeMovie;
+}
+
+MovieContainer movieContainerForPath(const std::string &path)
+{
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1); // the leading dot
+    return movieContainerForExtension(extension);
+}
+
+const char *muxerName(MovieContainer container)
+{
+    return container == MovieContainer::MPEG4 ? "mp4" : "mov";
+}
+
+std::int64_t movieAverageBitRate(int width, int height)
+{
+    constexpr std::int64_t minimumBitRate = 8'000'000;
+    return std::max(std::int64_t(width) * height * 4, minimumBitRate);
+}
+
+bool isQuarterTurn(int rotationDegrees)
+{
+    int normalized = ((rotationDegrees % 360) + 360) % 360;
+    return normalized == 90 || normalized == 270;
+}
+
+MovieSize movieSizeForFrame(int frameWidth, int frameHeight, int rotationDegrees)
+{
+    MovieSize size{frameWidth & ~1, frameHeight & ~1};
+    if (isQuarterTurn(rotationDegrees))
+        std::swap(size.width, size.height);
+    return size;
+}
+
+} // namespace tarnel

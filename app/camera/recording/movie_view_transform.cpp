@@ -1,0 +1,129 @@
+#include "app/camera/recording/movie_view_transform.h"
+
+#include <libyuv/rotate.h>
+#include <libyuv/scale.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnel
+{
+namespace
+{
+
+int normalizedDegrees(int degrees)
+{
+    return ((degrees % 360) + 360) % 360;
+}
+
+// libyuv turns clockwise; our angles turn counter-clockwise.
+libyuv::RotationMode clockwiseMode(int counterClockwiseDegrees)
+{
+    switch (normalizedDegrees(360 - normalizedDegrees(counterClockwiseDegrees))) {
+    case 90:
+        return libyuv::kRotate90;
+    case 180:
+        return libyuv::kRotate180;
+    case 270:
+        return libyuv::kRotate270;
+    default:
+        return libyuv::kRotate0;
+    }
+}
+
+void scaleInto(const I420View &src, I420Image &dst, PixelRect area)
+{
+    I420View target = dst.view().cropped(area.x, area.y, area.width, area.height);
+    libyuv::I420Scale(src.y, src.strideY, src.u, src.strideU, src.v, src.strideV, src.width, src.height,
+                      const_cast<std::uint8_t *>(target.y), target.strideY,
+                      const_cast<std::uint8_t *>(target.u), target.strideU,
+                      const_cast<std::uint8_t *>(target.v), target.strideV, area.width, area.height,
+                      libyuv::kFilterBilinear);
+}
+
+// A left-right mirror is a vertical flip (libyuv reads a negative height bottom-up) followed
+// by a half turn, so mirror and rotation together are one rotate pass.
+void mirrorAndRotateInto(const I420View &src, bool mirror, int counterClockwiseDegrees, I420Image &dst)
+{
+    int degrees = mirror ? counterClockwiseDegrees + 180 : counterClockwiseDegrees;
+    libyuv::I420Rotate(src.y, src.strideY, src.u, src.strideU, src.v, src.strideV, dst.y(), dst.strideY(),
+                       dst.u(), dst.strideUV(), dst.v(), dst.strideUV(), src.width,
+                       mirror ? -src.height : src.height, clockwiseMode(degrees));
+}
+
+// Where a picture of aspect w:h sits, centred, in a box of the given size; even edges keep
+// the chroma planes aligned.
+PixelRect fitCentred(int width, int height, MovieSize box)
+{
+    if (std::int64_t(width) * box.height == std::int64_t(height) * box.width)
+        return PixelRect{0, 0, box.width, box.height};
+    double scale = std::min(double(box.width) / width, double(box.height) / height);
+    int w = std::max(2, int(width * scale) & ~1);
+    int h = std::max(2, int(height * scale) & ~1);
+    return PixelRect{((box.width - w) / 2) & ~1, ((box.height - h) / 2) & ~1, w, h};
+}
+
+} // namespace
+
+bool isUntransformed(const MovieViewOptions &options)
+{
+    return normalizedDegrees(options.rotationDegrees) == 0 && !options.horizontalMirror &&
+           options.zoomFactor <= movieZoomThreshold;
+}
+
+PixelRect zoomCropRect(int width, int height, double zoomFactor)
+{
+    if (!(zoomFactor > movieZoomThreshold))
+        return PixelRect{0, 0, width, height};
+    double cropWidth = std::max(width / zoomFactor, 1.0);
+    double cropHeight = std::max(height / zoomFactor, 1.0);
+    // The rectangle is defined with its origin at the bottom-left corner; round it outwards
+    // there, then flip it to the top-left origin of the pixel rows.
+    double left = (width - cropWidth) / 2;
+    double bottom = (height - cropHeight) / 2;
+    int x0 = std::max(0, int(std::floor(left)));
+    int x1 = std::min(width, int(std::ceil(left + cropWidth)));
+    int y0 = std::max(0, int(std::floor(bottom)));
+    int y1 = std::min(height, int(std::ceil(bottom + cropHeight)));
+    return PixelRect{x0, height - y1, x1 - x0, y1 - y0};
+}
+
+I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOptions &options,
+                                MovieSize movieSize)
+{
+    // 4:2:0 pictures have even sides; an odd last row or column is left out.
+    I420View frame = cameraFrame.cropped(0, 0, cameraFrame.width & ~1, cameraFrame.height & ~1);
+    bool quarterTurn = isQuarterTurn(options.rotationDegrees);
+    MovieSize upright = quarterTurn ? MovieSize{movieSize.height, movieSize.width} : movieSize;
+    PixelRect crop = zoomCropRect(frame.width, frame.height, options.zoomFactor);
+    PixelRect placement = fitCentred(frame.width, frame.height, upright);
+    I420View source = frame.cropped(crop.x, crop.y, crop.width, crop.height);
+
+    bool needsScale = crop.width != placement.width || crop.height != placement.height ||
+                      placement.width != upright.width || placement.height != upright.height;
+    I420Image scaled;
+    if (needsScale) {
+        scaled = I420Image(upright.width, upright.height);
+        if (placement.width != upright.width || placement.height != upright.height)
+            scaled.fillBlack();
+        scaleInto(source, scaled, placement);
+        source = scaled.view();
+    }
+    bool turns = normalizedDegrees(options.rotationDegrees) != 0 || options.horizontalMirror;
+    if (!turns) {
+        if (needsScale)
+            return scaled;
+        I420Image copy(upright.width, upright.height);
+        libyuv::I420Rotate(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV,
+                           copy.y(), copy.strideY(), copy.u(), copy.strideUV(), copy.v(), copy.strideUV(),
+                           upright.width, upright.height, libyuv::kRotate0);
+        return copy;
+    }
+    I420Image out(movieSize.width, movieSize.height);
+    source.width = upright.width;
+    source.height = upright.height;
+    mirrorAndRotateInto(source, options.horizontalMirror, options.rotationDegrees, out);
+    return out;
+}
+
+} // namespace tarnel

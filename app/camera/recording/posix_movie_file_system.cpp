@@ -1,0 +1,83 @@
+#include "app/camera/recording/movie_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarnel
+{
+namespace
+{
+
+class PosixMovieFile final : public MovieFile
+{
+  public:
+    explicit PosixMovieFile(int fd) : fd_(fd) {}
+    ~PosixMovieFile() override { close(); }
+
+    int write(const std::uint8_t *data, std::size_t size) override
+    {
+        while (size > 0) {
+            ssize_t written = ::write(fd_, data, size);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            data += written;
+            size -= std::size_t(written);
+        }
+        return 0;
+    }
+
+    std::int64_t seek(std::int64_t offset, int whence) override
+    {
+        off_t at = ::lseek(fd_, off_t(offset), whence);
+        return at < 0 ? -errno : std::int64_t(at);
+    }
+
+    int sync() override { return ::fdatasync(fd_) == 0 ? 0 : errno; }
+
+    int close() override
+    {
+        if (fd_ < 0)
+            return 0;
+        int result = sync();
+        if (::close(fd_) != 0 && result == 0)
+            result = errno;
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+class PosixMovieFileSystem final : public MovieFileSystem
+{
+  public:
+    MovieFileOpenResult create(const std::string &path) override
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return {nullptr, errno};
+        return {std::make_unique<PosixMovieFile>(fd), 0};
+    }
+
+    int rename(const std::string &from, const std::string &to) override
+    {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    int remove(const std::string &path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+};
+
+} // namespace
+
+std::unique_ptr<MovieFileSystem> makePosixMovieFileSystem()
+{
+    return std::make_unique<PosixMovieFileSystem>();
+}
+
+} // namespace tarnel

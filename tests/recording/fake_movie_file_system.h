@@ -1,0 +1,71 @@
+#pragma once
+// The file system with faults on demand: a refused create, or a disk that fills up after a
+// number of bytes. Everything else goes to the real files, so the movie can still be read.
+
+#include "app/camera/recording/movie_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace tarnel::test
+{
+
+class FakeMovieFileSystem final : public MovieFileSystem
+{
+  public:
+    int createError = 0;                         // errno for every create, 0: none
+    std::int64_t bytesUntilDiskFull = INT64_MAX; // shared by all files
+    std::string tightFileSuffix;                 // files ending so get only tightFileBytes
+    std::int64_t tightFileBytes = 0;
+    std::atomic<int> syncCount{0};
+
+    MovieFileOpenResult create(const std::string &path) override
+    {
+        if (createError != 0)
+            return {nullptr, createError};
+        MovieFileOpenResult real = real_->create(path);
+        if (!real.file)
+            return real;
+        bool tight =
+            !tightFileSuffix.empty() && path.size() >= tightFileSuffix.size() &&
+            path.compare(path.size() - tightFileSuffix.size(), tightFileSuffix.size(), tightFileSuffix) == 0;
+        return {std::make_unique<File>(std::move(real.file), *this, tight ? tightFileBytes : INT64_MAX), 0};
+    }
+    int rename(const std::string &from, const std::string &to) override { return real_->rename(from, to); }
+    int remove(const std::string &path) override { return real_->remove(path); }
+
+  private:
+    class File final : public MovieFile
+    {
+      public:
+        File(std::unique_ptr<MovieFile> real, FakeMovieFileSystem &owner, std::int64_t room)
+            : real_(std::move(real)), owner_(owner), room_(room)
+        {
+        }
+        int write(const std::uint8_t *data, std::size_t size) override
+        {
+            if (std::int64_t(size) > owner_.bytesUntilDiskFull || std::int64_t(size) > room_)
+                return ENOSPC;
+            owner_.bytesUntilDiskFull -= std::int64_t(size);
+            room_ -= std::int64_t(size);
+            return real_->write(data, size);
+        }
+        std::int64_t seek(std::int64_t offset, int whence) override { return real_->seek(offset, whence); }
+        int sync() override
+        {
+            ++owner_.syncCount;
+            return real_->sync();
+        }
+        int close() override { return real_->close(); }
+
+      private:
+        std::unique_ptr<MovieFile> real_;
+        FakeMovieFileSystem &owner_;
+        std::int64_t room_;
+    };
+
+    std::unique_ptr<MovieFileSystem> real_ = makePosixMovieFileSystem();
+};
+
+} // namespace tarnel::test

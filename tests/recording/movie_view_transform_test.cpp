@@ -1,0 +1,100 @@
+#include "app/camera/recording/movie_view_transform.h"
+
+#include "test_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnel
+{
+namespace
+{
+
+using test::quadrantLuma;
+
+TEST(ZoomCrop, RoundsOutwardsAboutTheCentre)
+{
+    struct Case {
+        int w, h;
+        double zoom;
+        PixelRect expected;
+    } cases[] = {
+        {1920, 1080, 2.0, {480, 270, 960, 540}},
+        {1920, 1080, 1.005, {0, 0, 1920, 1080}},
+        {1920, 1080, 1.01, {0, 0, 1920, 1080}},
+        {1920, 1080, 3.0, {640, 360, 640, 360}},
+        {1280, 720, 1.5, {213, 120, 854, 480}}, // 853.3 wide, from x = 213.3
+        {100, 100, 3.0, {33, 33, 34, 34}},
+        {4, 2, 1000.0, {1, 0, 2, 2}}, // at least one pixel, widened to whole pixels
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(zoomCropRect(c.w, c.h, c.zoom), c.expected) << c.w << "x" << c.h << " zoom " << c.zoom;
+}
+
+TEST(ViewTransform, UntransformedOnlyWithoutRotationMirrorAndZoom)
+{
+    EXPECT_TRUE(isUntransformed({false, 0, 1.0}));
+    EXPECT_TRUE(isUntransformed({false, 0, 1.01}));
+    EXPECT_FALSE(isUntransformed({false, 0, 1.02}));
+    EXPECT_FALSE(isUntransformed({true, 0, 1.0}));
+    EXPECT_FALSE(isUntransformed({false, 180, 1.0}));
+}
+
+// Which input quadrant (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) lands in each
+// output quadrant. Rotations turn counter-clockwise as seen on screen; mirror comes first.
+TEST(ViewTransform, MirrorAndRotationMoveTheQuadrants)
+{
+    struct Case {
+        bool mirror;
+        int rotation;
+        int fromQuadrant[4];
+    } cases[] = {
+        {false, 90, {1, 3, 0, 2}}, {false, 180, {3, 2, 1, 0}}, {false, 270, {2, 0, 3, 1}},
+        {true, 0, {1, 0, 3, 2}},   {true, 90, {0, 2, 1, 3}},   {true, 180, {2, 3, 0, 1}},
+        {true, 270, {3, 1, 2, 0}},
+    };
+    auto frame = test::makeQuadrantPicture(64, 32);
+    for (const Case &c : cases) {
+        MovieSize size = movieSizeForFrame(64, 32, c.rotation);
+        I420Image out = transformForRecording(frame->view(), {c.mirror, c.rotation, 1.0}, size);
+        ASSERT_EQ(out.width(), size.width);
+        ASSERT_EQ(out.height(), size.height);
+        for (int q = 0; q < 4; ++q) {
+            int x = (q % 2) ? out.width() * 3 / 4 : out.width() / 4;
+            int y = (q / 2) ? out.height() * 3 / 4 : out.height() / 4;
+            EXPECT_EQ(out.y()[y * out.strideY() + x], quadrantLuma[c.fromQuadrant[q]])
+                << "mirror " << c.mirror << " rotation " << c.rotation << " quadrant " << q;
+        }
+    }
+}
+
+TEST(ViewTransform, ZoomTwoRecordsTheCentreScaledToFullSize)
+{
+    // Luma tells the source column, chroma U four times the source chroma row.
+    auto frame = test::makeRampPicture(128, 64);
+    I420Image out = transformForRecording(frame->view(), {false, 0, 2.0}, {128, 64});
+    ASSERT_EQ(out.width(), 128);
+    ASSERT_EQ(out.height(), 64);
+    // Crop x = 32..95, y = 16..47: output column c shows source column 32 + c / 2.
+    for (int c : {0, 20, 64, 100, 126})
+        EXPECT_NEAR(out.y()[10 * out.strideY() + c], 32 + c / 2.0, 1.5) << "column " << c;
+    // Chroma rows 8..23 of the source fill the 32 chroma rows of the output.
+    for (int r : {0, 10, 30})
+        EXPECT_NEAR(out.u()[r * out.strideUV() + 5], 4 * (8 + r / 2.0), 6.0) << "chroma row " << r;
+}
+
+TEST(ViewTransform, TurnAfterTheSizeWasFixedIsFittedBetweenBlackBars)
+{
+    auto frame = test::makeQuadrantPicture(64, 32);
+    // The movie started unrotated (64 x 32); now a quarter turn makes the picture 32 x 64.
+    I420Image out = transformForRecording(frame->view(), {false, 90, 1.0}, {64, 32});
+    ASSERT_EQ(out.width(), 64);
+    ASSERT_EQ(out.height(), 32);
+    EXPECT_EQ(out.y()[16 * out.strideY() + 2], 0);  // left bar
+    EXPECT_EQ(out.y()[16 * out.strideY() + 61], 0); // right bar
+    // The picture is 16 x 32 in the middle; its top-left quadrant came from the top-right one.
+    EXPECT_EQ(out.y()[8 * out.strideY() + 27], quadrantLuma[1]);
+    EXPECT_EQ(out.y()[24 * out.strideY() + 36], quadrantLuma[2]);
+}
+
+} // namespace
+} // namespace tarnel
