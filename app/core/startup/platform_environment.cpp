@@ -4,6 +4,8 @@
 #include "platform/power/logind_sleep_wake_monitor.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"
+#include "platform/udev/udev_device_monitor.h"
+#include "platform/v4l2/v4l2_capture_backend.h"
 
 #include <QDBusConnection>
 
@@ -24,6 +26,9 @@ MainWindowEnvironment makeDemoEnvironment()
 MainWindowEnvironment makeSystemEnvironment()
 {
     MainWindowEnvironment environment;
+    environment.camera = CameraController::create(makeV4l2CaptureBackend());
+    environment.deviceMonitor = makeUdevDeviceMonitor();
+    // Without a system bus (a container, a minimal session) the monitor simply never fires.
     environment.sleepWake = std::make_unique<LogindSleepWakeMonitor>(QDBusConnection::systemBus());
     environment.scheduler = createQtUiScheduler();
     return environment;

@@ -11,7 +11,6 @@ namespace tarnel {
 class CameraAccessCheck;
 
 MainWindowEnvironment makeDemoEnvironment();
-// Empty camera when this build has no camera platform.
 MainWindowEnvironment makeSystemEnvironment();
 
 std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo);
