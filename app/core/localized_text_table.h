@@ -1,7 +1,7 @@
 #pragma once
 // The translations of the interface texts into the ten languages that are neither English
 // nor Simplified Chinese, keyed by the English text exactly as the call sites write it.
-// Constant data, compiled in and complete before anything runs; read from any thread.
+// Constant data (constant-initialised, so complete before any code runs); read from any thread.
 
 #include <array>
 #include <cstddef>
