@@ -1,6 +1,7 @@
 #include "app/core/localization.h"
 
 #include "app/core/localized_text_table.h"
+#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
 #include <QHash>
@@ -35,7 +36,7 @@ const QHash<QString, Translations> &translationsByEnglish()
 
 QString savedLanguageCode()
 {
-    return openUserDefaults()->value(QLatin1String(languageCodeSettingsKey)).toString();
+    return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
 }
 
 QString systemPreferredLanguage()

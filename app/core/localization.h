@@ -38,9 +38,6 @@ inline constexpr std::array<LanguageOption, 13> languageOptions{{
     {"zh-Hant", "繁體中文"},
 }};
 
-// The settings key under which the user's language choice is saved (an option code).
-inline constexpr const char *languageCodeSettingsKey = "TarnelLanguageCode";
-
 // Reduces any language identifier ("de-AT", "zh-Hant-TW", "System") to one of the twelve
 // interface codes, or "system" for exactly that word (compared case-insensitively).
 QString normalizeLanguageCode(const QString &identifier);
@@ -50,7 +47,7 @@ QString normalizeLanguageCode(const QString &identifier);
 // is empty or exactly "system", else the system's language, else English; normalized.
 QString effectiveLanguageCode(const QString &savedCode, const QString &systemPreferredLanguage);
 
-// effectiveLanguageCode() of the saved "TarnelLanguageCode" setting and the system's first
+// effectiveLanguageCode() of the saved language setting (languageDefaultsKey) and the system's first
 // preferred UI language (QLocale::system().uiLanguages(), which follows LANGUAGE, LC_ALL,
 // LC_MESSAGES and LANG). Both are read anew on every call.
 QString currentLanguageCode();

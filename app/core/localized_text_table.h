@@ -19,7 +19,7 @@ struct LocalizedTextRow {
     std::array<const char *, localizedTextLanguages.size()> translations; // UTF-8
 };
 
-inline constexpr std::size_t localizedTextRowCount = 5;
+inline constexpr std::size_t localizedTextRowCount = 107;
 extern const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable;
 
 // The column of a language code, or -1 when the table has none for it.

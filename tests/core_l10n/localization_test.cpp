@@ -1,4 +1,5 @@
 #include "app/core/localization.h"
+#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
 #include "tests/core_l10n/qstring_print.h"
@@ -117,10 +118,7 @@ class L10nSavedLanguage : public ::testing::Test
         ASSERT_TRUE(folder.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     }
-    void save(const QString &code)
-    {
-        openUserDefaults()->setValue(QLatin1String(languageCodeSettingsKey), code);
-    }
+    void save(const QString &code) { openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), code); }
 
     QTemporaryDir folder;
 };

@@ -1,6 +1,7 @@
 // The system's preferred language comes from the environment, which Qt reads once per process;
 // this file therefore holds a single test that sets it before anything asks.
 #include "app/core/localization.h"
+#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
 #include "tests/core_l10n/qstring_print.h"
@@ -23,7 +24,7 @@ TEST(L10nSystemLanguage, FollowsLanguageEnvironmentUnlessAChoiceIsSaved)
     ASSERT_TRUE(folder.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     const auto save = [](const char *code) {
-        openUserDefaults()->setValue(QLatin1String(languageCodeSettingsKey), QLatin1String(code));
+        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
     };
 
     EXPECT_EQ(currentLanguageCode(), QLatin1String("de")) << "nothing saved";

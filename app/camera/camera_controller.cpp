@@ -1,0 +1,354 @@
+#include "app/camera/camera_controller.h"
+
+#include "app/camera/microscope_identification.h"
+#include "app/camera/preview_renderer.h"
+#include "app/core/localization.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+
+namespace tarnel {
+
+namespace {
+
+bool rangeContains(const FrameRateRange &range, double rate)
+{
+    return range.minFrameRate <= rate && range.maxFrameRate >= rate;
+}
+
+bool formatHasRate(const CameraFormat &format, double rate)
+{
+    return std::any_of(format.frameRateRanges.begin(), format.frameRateRanges.end(),
+                       [rate](const FrameRateRange &range) { return rangeContains(range, rate); });
+}
+
+// Runs `call` on the UI thread, later. QCoreApplication lives on the UI thread; the call
+// itself checks whether its targets still exist.
+template <typename Call> void postToUiThread(Call call)
+{
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+PreviewSize previewSizeForFrame(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {0, 0};
+    constexpr std::int64_t boxWidth = 960, boxHeight = 540;
+    const double scale = std::min({double(boxWidth) / width, double(boxHeight) / height, 1.0});
+    if (scale >= 0.999)
+        return {width, height};
+    // Integer arithmetic on the limiting side, so 960 × 541 lands on exactly 540 rows.
+    if (boxWidth * height <= boxHeight * width) {
+        const auto h = std::int64_t(height) * boxWidth / width;
+        return {int(boxWidth), int(std::max<std::int64_t>(1, h))};
+    }
+    const auto w = std::int64_t(width) * boxHeight / height;
+    return {int(std::max<std::int64_t>(1, w)), int(boxHeight)};
+}
+
+std::optional<CameraFormat> formatForResolution(const CameraDevice &device, const CameraResolution &resolution)
+{
+    const double rate = resolution.fps;
+    const CameraFormat *best = nullptr;
+    std::int64_t bestScore = 0;
+    for (const CameraFormat &format : device.formats) {
+        if (!formatHasRate(format, rate))
+            continue;
+        const std::int64_t score = std::llabs(std::int64_t(format.width) - resolution.width) +
+                                   std::llabs(std::int64_t(format.height) - resolution.height);
+        if (!best || score < bestScore) {  // strict: the device's first wins a tie
+            best = &format;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<CaptureBackend> backend)
+{
+    return create(std::move(backend), Options{});
+}
+
+std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<CaptureBackend> backend,
+                                                           Options options)
+{
+    return std::make_shared<CameraController>(Token{}, std::move(backend), std::move(options));
+}
+
+CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backend, Options options)
+    : backend_(std::move(backend)),
+      clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
+      previewRenderer_(std::make_unique<PreviewRenderer>()),
+      recording_(makeRecordingState()),
+      recordingQueue_(options.applicationIdentifier + ".camera.recording"),
+      frameQueue_(options.applicationIdentifier + ".camera.frames"),
+      sessionQueue_(options.applicationIdentifier + ".camera.session")
+{
+}
+
+CameraController::~CameraController()
+{
+    // The capture thread must not call into a half-destroyed controller: its sink holds the
+    // controller weakly, and closing the device joins the thread. When the last owner is a
+    // job on the session queue, this runs on that queue, where the backend lives anyway.
+    backend_->closeDevice();
+}
+
+void CameraController::setDelegate(CameraControllerDelegate *delegate)
+{
+    delegate_ = delegate;
+    delegateObject_ = dynamic_cast<QObject *>(delegate);
+    Q_ASSERT(!delegate || delegateObject_);
+}
+
+std::vector<CameraDevice> CameraController::discoverDevices()
+{
+    std::vector<CameraDevice> devices = backend_->discoverDevices();
+    sortDevicesForDiscovery(devices);
+    return devices;
+}
+
+void CameraController::start(std::optional<std::string> deviceUniqueID, CameraResolution resolution)
+{
+    // The selection travels with the job, so each start job sees the values of its own call
+    // and the session queue is the only thread that touches the selected fields.
+    sessionQueue_.post([weak = weak_from_this(), id = std::move(deviceUniqueID), resolution]() mutable {
+        if (auto self = weak.lock())
+            self->configureAndStart(std::move(id), resolution);
+    });
+}
+
+void CameraController::stop()
+{
+    sessionQueue_.post([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->stopOnSessionQueue();
+    });
+}
+
+void CameraController::stopOnSessionQueue()
+{
+    {
+        std::lock_guard lock(latestRawPixelBufferLock_);
+        latestRawPixelBuffer_.reset();
+    }
+    if (backend_->isStreaming())
+        backend_->stopStreaming();
+}
+
+void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution)
+{
+    selectedDeviceUniqueID_ = std::move(deviceUniqueID);
+    selectedResolution_ = resolution;
+
+    const std::vector<CameraDevice> devices = discoverDevices();
+    const CameraDevice *device = nullptr;
+    if (selectedDeviceUniqueID_) {
+        auto match = std::find_if(devices.begin(), devices.end(), [&](const CameraDevice &candidate) {
+            return candidate.uniqueID == *selectedDeviceUniqueID_;
+        });
+        if (match != devices.end())
+            device = &*match;
+    }
+    if (!device) {
+        if (auto index = preferredDeviceIndex(devices); index && *index < devices.size())
+            device = &devices[*index];
+        else if (devices.empty()) {
+            postStatus(QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
+                       QStringLiteral("No camera found. Connect the microscope and click Refresh."));
+            return;
+        } else
+            device = &devices.front();
+    }
+
+    const std::vector<CameraResolution> supported = supportedResolutions(*device);
+    if (!supported.empty() && std::find(supported.begin(), supported.end(), selectedResolution_) == supported.end())
+        selectedResolution_ = supported.front();
+
+    // V4L2 has no session preset: the format and frame interval chosen below decide the
+    // stream. Removing the old input and output stops a running stream; it is restarted with
+    // the new configuration below, which is how a start while running reconfigures it.
+    backend_->closeDevice();
+
+    const OpenResult opened = backend_->openDevice(*device);
+    if (opened.outcome == OpenOutcome::Failed) {
+        postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
+                   QString::fromStdString(opened.error.description));
+        return;
+    }
+    if (opened.outcome == OpenOutcome::Refused) {
+        postStatus(QStringLiteral("无法添加摄像头输入。"), QStringLiteral("Cannot add camera input."));
+        return;
+    }
+
+    if (const std::optional<CameraFormat> format = formatForResolution(*device, selectedResolution_)) {
+        const double rate = selectedResolution_.fps;
+        const CaptureResult applied =
+            backend_->setFormat(*format, formatHasRate(*format, rate) ? std::optional(rate) : std::nullopt);
+        if (!applied.ok()) {
+            postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
+                       QString::fromStdString(applied.error.description));
+            return;
+        }
+    }
+
+    const bool outputAdded = backend_->prepareOutput([weak = weak_from_this()](CameraFramePtr frame) {
+        if (auto self = weak.lock())
+            self->receiveFrame(std::move(frame));
+    });
+    if (!outputAdded) {
+        postStatus(QStringLiteral("无法添加视频输出。"), QStringLiteral("Cannot add video output."));
+        return;
+    }
+
+    if (!backend_->isStreaming()) {
+        // A stream that will not start is a failed start, not a connected camera.
+        const CaptureResult started = backend_->startStreaming();
+        if (!started.ok()) {
+            postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
+                       QString::fromStdString(started.error.description));
+            return;
+        }
+    }
+    postStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
+}
+
+void CameraController::receiveFrame(CameraFramePtr frame)
+{
+    if (!frame || frameQueueBusy_.exchange(true))
+        return;  // the frame queue is still on the previous frame: this one is late
+    frameQueue_.post([weak = weak_from_this(), frame = std::move(frame)] {
+        if (auto self = weak.lock()) {
+            self->processFrame(frame);
+            self->frameQueueBusy_.store(false);
+        }
+    });
+}
+
+void CameraController::processFrame(const CameraFramePtr &frame)
+{
+    {
+        std::lock_guard lock(latestRawPixelBufferLock_);
+        latestRawPixelBuffer_ = frame;
+    }
+    handOffToRecorder(frame);
+    producePreview(frame);
+}
+
+void CameraController::handOffToRecorder(const CameraFramePtr &frame)
+{
+    if (!recordingActive_.load() || finishingRecording_.load())
+        return;
+    {
+        std::lock_guard lock(recordingControlLock_);
+        if (stopRecordingRequested_)
+            return;
+    }
+    {
+        std::lock_guard lock(recordingFramePendingLock_);
+        if (recordingFramePending_)
+            return;  // one frame in flight at most; this one is left out of the recording
+        recordingFramePending_ = true;
+    }
+    recordingQueue_.post([weak = weak_from_this(), frame] {
+        if (auto self = weak.lock())
+            self->recordFrame(frame);
+    });
+}
+
+void CameraController::producePreview(const CameraFramePtr &frame)
+{
+    const double now = clock_->nowMilliseconds();
+    if (now - lastFrameMS_ < previewFrameIntervalMS)
+        return;
+    lastFrameMS_ = now;
+
+    {
+        std::lock_guard lock(previewUpdateLock_);
+        if (previewMainUpdatePending_)
+            return;  // the UI has not taken the last image yet
+        previewMainUpdatePending_ = true;
+    }
+
+    const PreviewSize size = previewSizeForFrame(frame->width, frame->height);
+    QImage image;
+    if (size.width > 0 && size.height > 0)
+        image = previewRenderer_->render(*frame, size.width, size.height);
+    if (image.isNull()) {
+        std::lock_guard lock(previewUpdateLock_);
+        previewMainUpdatePending_ = false;
+        return;
+    }
+    postPreviewImage(std::move(image));
+}
+
+void CameraController::postPreviewImage(QImage image)
+{
+    postToUiThread([weak = weak_from_this(), image = std::move(image)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->delegateObject_ && self->delegate_)
+            self->delegate_->cameraController(*self, image);
+        std::lock_guard lock(self->previewUpdateLock_);
+        self->previewMainUpdatePending_ = false;
+    });
+}
+
+void CameraController::postStatus(const QString &zh, const QString &en, const QString &detail)
+{
+    const QString text = localized(zh, en) + detail;
+    postToUiThread([weak = weak_from_this(), text] {
+        auto self = weak.lock();
+        if (self && self->delegateObject_ && self->delegate_)
+            self->delegate_->cameraController(*self, text);
+    });
+}
+
+void CameraController::postRecordingState(bool active, const std::optional<QString> &path)
+{
+    postToUiThread([weak = weak_from_this(), active, path] {
+        auto self = weak.lock();
+        if (self && self->delegateObject_ && self->delegate_)
+            self->delegate_->cameraController(*self, active, path);
+    });
+}
+
+QImage CameraController::latestRawCGImage()
+{
+    CameraFramePtr frame;
+    {
+        std::lock_guard lock(latestRawPixelBufferLock_);
+        frame = latestRawPixelBuffer_;
+    }
+    if (!frame)
+        return {};
+    // A renderer of its own: the frame queue's is busy on its thread.
+    return PreviewRenderer().renderFullSize(*frame);
+}
+
+void CameraController::drainQueuesForTesting()
+{
+    sessionQueue_.drain();
+    frameQueue_.drain();
+    recordingQueue_.drain();
+}
+
+CameraResolution CameraController::selectedResolutionForTesting()
+{
+    std::promise<CameraResolution> answer;
+    auto result = answer.get_future();
+    sessionQueue_.post([this, &answer] { answer.set_value(selectedResolution_); });
+    return result.get();
+}
+
+}  // namespace tarnel

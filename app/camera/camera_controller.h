@@ -1,0 +1,194 @@
+#pragma once
+// The one capture session of the application. The window creates it, becomes its delegate,
+// and asks it to start a camera at a resolution, to stop, to record, and for the newest
+// full-resolution frame. It chooses the device and format, runs the session on its session
+// queue, receives every frame on its frame queue, keeps the newest frame, hands frames one at
+// a time to the recorder on its recording queue, and sends throttled preview images (at most
+// one per 16 ms, at most 960 × 540) and status texts to the delegate on the UI thread. Every
+// failure becomes a status text; nothing is thrown.
+//
+// Threads: created on the UI thread through create(); the public operations are called on the
+// UI thread and never wait for the camera. Three serial queues, one thread each: session
+// (configuration, start, stop), frames (every camera frame) and recording. Queued work holds
+// the controller through a weak_ptr and does nothing once it is gone, so the last owner may
+// let go at any time. Five mutexes, each guarding only the fields listed under it, held for a
+// copy or a flag, never while another is held or while calling out.
+
+#include "app/camera/camera_controller_delegate.h"
+#include "app/camera/camera_device.h"
+#include "app/camera/camera_frame.h"
+#include "app/camera/camera_resolution.h"
+#include "app/camera/capture_backend.h"
+#include "app/camera/monotonic_clock.h"
+#include "app/camera/serial_queue.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnel {
+
+class PreviewRenderer;
+
+class CameraController : public std::enable_shared_from_this<CameraController>
+{
+    struct Token {};
+
+public:
+    struct Options {
+        // Prefix of the three queue (thread) names.
+        std::string applicationIdentifier = "org.tarnel.TarnelMac";
+        // The preview throttle's clock; the steady clock when none is given.
+        std::shared_ptr<const MonotonicClock> clock;
+    };
+
+    static std::shared_ptr<CameraController> create(std::unique_ptr<CaptureBackend> backend);
+    static std::shared_ptr<CameraController> create(std::unique_ptr<CaptureBackend> backend, Options options);
+
+    CameraController(Token, std::unique_ptr<CaptureBackend> backend, Options options);
+    ~CameraController();
+    CameraController(const CameraController &) = delete;
+    CameraController &operator=(const CameraController &) = delete;
+
+    // The delegate must be a QObject living on the UI thread; it is held weakly (QPointer).
+    // Pass nullptr to detach.
+    void setDelegate(CameraControllerDelegate *delegate);
+
+    // The capture cameras in discovery order (microscopes first). Any thread.
+    std::vector<CameraDevice> discoverDevices();
+
+    // Starts (or reconfigures) the camera with this unique id, or the preferred one when the
+    // id is none or unknown, at this resolution or the nearest supported one. Returns at once.
+    void start(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
+
+    // Drops the newest frame and stops streaming. Returns at once; no status is posted.
+    void stop();
+
+    // The newest camera frame at full resolution (Format_RGB32), rendered now; null when no
+    // frame has arrived since the last start, or after stop().
+    QImage latestRawCGImage();
+
+    // --- Recording; the bodies live in camera_controller_recording.cpp. ---
+
+    bool isRecording() const;
+    // Records into the movie file at `path` from the next frame on (mp4 or mov by extension).
+    void startRecording(const QString &path);
+    // Ends the recording; no frame is appended after this returns.
+    void stopRecording();
+    // The view burned into recorded frames: mirror, rotation in degrees (0, 90, 180, 270),
+    // zoom (at least 1.0; none keeps the current zoom).
+    void updateMovieOutputViewOptions(bool horizontalMirror, int rotationDegrees,
+                                      std::optional<double> zoomFactor);
+
+    // --- For tests and benches. ---
+
+    // Blocks until the work queued so far on the session, frame and recording queues has run
+    // (in that order, so frames posted by a start are covered). Not on the UI thread of a
+    // running application.
+    void drainQueuesForTesting();
+    // The resolution the last start settled on (read on the session queue).
+    CameraResolution selectedResolutionForTesting();
+
+private:
+    // Session queue.
+    void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
+    void stopOnSessionQueue();
+
+    // Backend capture thread: hands the frame to the frame queue, dropping it when the frame
+    // queue is still busy with the previous one (late frames are discarded, never queued).
+    void receiveFrame(CameraFramePtr frame);
+    // Frame queue.
+    void processFrame(const CameraFramePtr &frame);
+    void handOffToRecorder(const CameraFramePtr &frame);
+    void producePreview(const CameraFramePtr &frame);
+
+    // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
+    void postStatus(const QString &zh, const QString &en, const QString &detail = {});
+    void postRecordingState(bool active, const std::optional<QString> &path);
+    void postPreviewImage(QImage image);
+
+    // Recording queue; the per-frame recording job. Must clear recordingFramePending_ under
+    // recordingFramePendingLock_ when it ends, whatever happens.
+    void recordFrame(const CameraFramePtr &frame);
+
+    // The recorder's own state (writer, file, state machine), recording queue only. Defined by
+    // the recording code; deleted through RecordingStateDeleter for the same reason.
+    struct RecordingState;
+    struct RecordingStateDeleter {
+        void operator()(RecordingState *state) const;
+    };
+    static std::unique_ptr<RecordingState, RecordingStateDeleter> makeRecordingState();
+
+    // UI thread only.
+    QPointer<QObject> delegateObject_;
+    CameraControllerDelegate *delegate_ = nullptr;
+
+    const std::unique_ptr<CaptureBackend> backend_;  // session queue only (discoverDevices: any)
+    const std::shared_ptr<const MonotonicClock> clock_;
+
+    // Session queue only.
+    std::optional<std::string> selectedDeviceUniqueID_;
+    CameraResolution selectedResolution_{1920, 1080, 30};
+
+    std::mutex latestRawPixelBufferLock_;
+    CameraFramePtr latestRawPixelBuffer_;  // newest frame, full size, untransformed
+
+    // View options applied to recorded frames.
+    std::mutex movieViewOptionsLock_;
+    bool movieHorizontalMirror_ = false;
+    int movieRotationDegrees_ = 0;
+    double movieZoomFactor_ = 1.0;
+
+    // Written on the recording queue only; read by the frame path without a lock (a stale
+    // read means one frame more or less in the recording).
+    std::atomic<bool> recordingActive_{false};
+    std::atomic<bool> finishingRecording_{false};
+
+    std::mutex recordingControlLock_;
+    bool stopRecordingRequested_ = false;  // no frame is appended once set
+
+    // Frame queue only.
+    double lastFrameMS_ = 0;
+    std::unique_ptr<PreviewRenderer> previewRenderer_;
+    static constexpr double previewFrameIntervalMS = 16;
+    static constexpr int maxLivePreviewPixelWidth = 960;
+    static constexpr int maxLivePreviewPixelHeight = 540;
+
+    std::mutex previewUpdateLock_;
+    bool previewMainUpdatePending_ = false;  // a preview image is on its way to the UI thread
+
+    std::mutex recordingFramePendingLock_;
+    bool recordingFramePending_ = false;  // a frame is queued on or being written by the recorder
+
+    // Set by the capture thread while a frame waits for or runs on the frame queue.
+    std::atomic<bool> frameQueueBusy_{false};
+
+    std::unique_ptr<RecordingState, RecordingStateDeleter> recording_;
+
+    // Declared last: destroyed first, so no queued job outlives the fields it may touch.
+    SerialQueue recordingQueue_;
+    SerialQueue frameQueue_;
+    SerialQueue sessionQueue_;
+};
+
+// The preview size for a frame: the largest size of the frame's aspect inside 960 × 540, and
+// the frame's own size when it already fits (scale factors from 0.999 up count as 1).
+struct PreviewSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PreviewSize &) const = default;
+};
+PreviewSize previewSizeForFrame(int width, int height);
+
+// The format the camera is switched to for a resolution: among formats with a frame-rate
+// range containing the rate, the one closest in size (|Δw| + |Δh|), the device's first on a
+// tie; none when no format has the rate.
+std::optional<CameraFormat> formatForResolution(const CameraDevice &device, const CameraResolution &resolution);
+
+}  // namespace tarnel

@@ -1,0 +1,29 @@
+#pragma once
+// The window's side of the camera controller. Every call arrives on the UI thread, queued,
+// and only while both the controller and the delegate still exist.
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace tarnel {
+
+class CameraController;
+
+class CameraControllerDelegate
+{
+public:
+    virtual ~CameraControllerDelegate() = default;
+
+    // A preview image: 32-bit (Format_RGB32), at most 960 × 540, the camera frame's aspect.
+    virtual void cameraController(CameraController &controller, const QImage &didReceiveFrame) = 0;
+
+    // A status text, already localized.
+    virtual void cameraController(CameraController &controller, const QString &didChangeStatus) = 0;
+
+    // Recording started or ended; the movie file's path, when there is one.
+    virtual void cameraController(CameraController &controller, bool didChangeRecording,
+                                  const std::optional<QString> &url) = 0;
+};
+
+}  // namespace tarnel

@@ -1,0 +1,180 @@
+#include "app/camera/jpeg_frame_decoder.h"
+
+#include <cstring>
+#include <libyuv/scale_argb.h>
+#include <turbojpeg.h>
+
+namespace tarnel {
+
+namespace {
+
+// Preview and snapshot quality is decided by the camera's compression, not by the IDCT:
+// the fast integer IDCT is indistinguishable here and noticeably cheaper.
+constexpr int decodeFlags = TJFLAG_FASTDCT;
+
+// A JPEG ends with EOI (FF D9). Cameras may pad after it, but a frame cut short in transfer
+// lacks it; such a frame would decode as a half-grey picture, so it is refused before decoding.
+constexpr std::size_t endMarkerSearchWindow = 4096;
+
+JpegSubsampling subsamplingFromTurbo(int subsamp)
+{
+    switch (subsamp) {
+    case TJSAMP_444: return JpegSubsampling::S444;
+    case TJSAMP_422: return JpegSubsampling::S422;
+    case TJSAMP_420: return JpegSubsampling::S420;
+    case TJSAMP_GRAY: return JpegSubsampling::Gray;
+    case TJSAMP_440: return JpegSubsampling::S440;
+    case TJSAMP_411: return JpegSubsampling::S411;
+    default: return JpegSubsampling::Unknown;
+    }
+}
+
+// Warnings that still leave a whole, correct picture. Cheap cameras often put a few stray
+// bytes before a marker; every other warning (bad Huffman code, data cut short) means a
+// garbled picture, which is dropped.
+bool harmlessWarning(tjhandle handle)
+{
+    if (tjGetErrorCode(handle) != TJERR_WARNING)
+        return false;
+    const char *message = tjGetErrorStr2(handle);
+    return message && std::strstr(message, "extraneous bytes before marker");
+}
+
+}  // namespace
+
+JpegFrameDecoder::JpegFrameDecoder() : handle_(tjInitDecompress()) {}
+
+JpegFrameDecoder::~JpegFrameDecoder()
+{
+    if (handle_)
+        tjDestroy(static_cast<tjhandle>(handle_));
+}
+
+bool JpegFrameDecoder::plausibleFrame(const std::uint8_t *data, std::size_t size) const
+{
+    if (!handle_ || !data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    const std::size_t windowStart = size > endMarkerSearchWindow ? size - endMarkerSearchWindow : 2;
+    for (std::size_t i = size - 1; i > windowStart; --i) {
+        if (data[i] == 0xD9 && data[i - 1] == 0xFF)
+            return true;
+    }
+    return false;
+}
+
+std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data, std::size_t size)
+{
+    if (!plausibleFrame(data, size))
+        return std::nullopt;
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(static_cast<tjhandle>(handle_), data, static_cast<unsigned long>(size), &width,
+                            &height, &subsamp, &colorspace) != 0)
+        return std::nullopt;
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    return JpegHeader{width, height, subsamplingFromTurbo(subsamp)};
+}
+
+void JpegFrameDecoder::scaledDecodeSize(int fullWidth, int fullHeight, int width, int height, int *scaledWidth,
+                                        int *scaledHeight)
+{
+    *scaledWidth = fullWidth;
+    *scaledHeight = fullHeight;
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    // The smallest factor at or below 1 whose result still covers the target.
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor factor = factors[i];
+        if (factor.num > factor.denom)
+            continue;
+        const int w = TJSCALED(fullWidth, factor), h = TJSCALED(fullHeight, factor);
+        if (w >= width && h >= height && std::int64_t(w) * h < std::int64_t(*scaledWidth) * *scaledHeight) {
+            *scaledWidth = w;
+            *scaledHeight = h;
+        }
+    }
+}
+
+QImage JpegFrameDecoder::decode(const std::uint8_t *data, std::size_t size)
+{
+    const std::optional<JpegHeader> header = readHeader(data, size);
+    if (!header)
+        return {};
+    QImage image(header->width, header->height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    auto handle = static_cast<tjhandle>(handle_);
+    if (tjDecompress2(handle, data, static_cast<unsigned long>(size), image.bits(), header->width,
+                      int(image.bytesPerLine()), header->height, TJPF_BGRX, 0) != 0 &&
+        !harmlessWarning(handle))
+        return {};
+    return image;
+}
+
+QImage JpegFrameDecoder::decodeScaled(const std::uint8_t *data, std::size_t size, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const std::optional<JpegHeader> header = readHeader(data, size);
+    if (!header)
+        return {};
+    int scaledWidth = 0, scaledHeight = 0;
+    scaledDecodeSize(header->width, header->height, width, height, &scaledWidth, &scaledHeight);
+
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    auto handle = static_cast<tjhandle>(handle_);
+    const bool direct = scaledWidth == width && scaledHeight == height;
+    std::uint8_t *target = image.bits();
+    int targetStride = int(image.bytesPerLine());
+    if (!direct) {
+        targetStride = scaledWidth * 4;
+        scratch_.resize(std::size_t(targetStride) * scaledHeight);
+        target = scratch_.data();
+    }
+    if (tjDecompress2(handle, data, static_cast<unsigned long>(size), target, scaledWidth, targetStride,
+                      scaledHeight, TJPF_BGRX, decodeFlags) != 0 &&
+        !harmlessWarning(handle))
+        return {};
+    if (!direct &&
+        libyuv::ARGBScale(target, targetStride, scaledWidth, scaledHeight, image.bits(), int(image.bytesPerLine()),
+                          width, height, libyuv::kFilterBilinear) != 0)
+        return {};
+    return image;
+}
+
+std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t *data, std::size_t size)
+{
+    if (!plausibleFrame(data, size))
+        return std::nullopt;
+    auto handle = static_cast<tjhandle>(handle_);
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height, &subsamp,
+                            &colorspace) != 0 ||
+        width <= 0 || height <= 0 || subsamp < 0)
+        return std::nullopt;
+
+    YuvPlanes result;
+    result.width = width;
+    result.height = height;
+    result.subsampling = subsamplingFromTurbo(subsamp);
+    unsigned char *planes[3] = {nullptr, nullptr, nullptr};
+    const int planeCount = subsamp == TJSAMP_GRAY ? 1 : 3;
+    for (int i = 0; i < planeCount; ++i) {
+        result.planeWidths[i] = tjPlaneWidth(i, width, subsamp);
+        result.planeHeights[i] = tjPlaneHeight(i, height, subsamp);
+        if (result.planeWidths[i] <= 0 || result.planeHeights[i] <= 0)
+            return std::nullopt;
+        result.strides[i] = result.planeWidths[i];
+        result.planes[i].resize(std::size_t(result.strides[i]) * result.planeHeights[i]);
+        planes[i] = result.planes[i].data();
+    }
+    if (tjDecompressToYUVPlanes(handle, data, static_cast<unsigned long>(size), planes, width, result.strides,
+                                height, 0) != 0 &&
+        !harmlessWarning(handle))
+        return std::nullopt;
+    return result;
+}
+
+}  // namespace tarnel

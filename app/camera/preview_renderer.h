@@ -1,0 +1,31 @@
+#pragma once
+// Camera frames to 32-bit images (Format_RGB32) for the preview and for snapshots: MJPEG with
+// TurboJPEG's DCT scaling, YUYV, NV12 and I420 with libyuv. Keeps its decoder and scratch
+// buffers between frames; one renderer per thread.
+
+#include "app/camera/camera_frame.h"
+#include "app/camera/jpeg_frame_decoder.h"
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace tarnel {
+
+class PreviewRenderer
+{
+public:
+    // The frame scaled to exactly width × height; null for a frame that does not decode.
+    QImage render(const CameraFrame &frame, int width, int height);
+
+    // The frame at its own size; null for a frame that does not decode.
+    QImage renderFullSize(const CameraFrame &frame);
+
+private:
+    QImage renderRaw(const CameraFrame &frame, int width, int height);
+
+    JpegFrameDecoder jpeg_;
+    std::vector<std::uint8_t> scratch_;  // full-size conversion before a libyuv scale
+};
+
+}  // namespace tarnel

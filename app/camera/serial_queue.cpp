@@ -1,0 +1,86 @@
+#include "app/camera/serial_queue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace tarnel {
+
+struct SerialQueue::State {
+    std::mutex mutex;  // guards jobs and stopping
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread thread;
+    std::thread::id threadId;
+};
+
+SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>())
+{
+    state_->thread = std::thread([state = state_] { runJobs(*state); });
+    state_->threadId = state_->thread.get_id();
+    // Thread names are limited to 15 characters; the tail is the informative part.
+    if (name.size() > 15)
+        name = name.substr(name.size() - 15);
+    pthread_setname_np(state_->thread.native_handle(), name.c_str());
+}
+
+SerialQueue::~SerialQueue()
+{
+    std::deque<Job> dropped;  // destroyed outside the lock: a job may own the queue's owner
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        dropped.swap(state_->jobs);
+    }
+    state_->wake.notify_all();
+    if (isCurrentThread())
+        state_->thread.detach();
+    else
+        state_->thread.join();
+}
+
+void SerialQueue::post(Job job)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping)
+            return;
+        state_->jobs.push_back(std::move(job));
+    }
+    state_->wake.notify_one();
+}
+
+void SerialQueue::drain()
+{
+    std::promise<void> done;
+    auto finished = done.get_future();
+    post([&done] { done.set_value(); });
+    finished.wait();
+}
+
+bool SerialQueue::isCurrentThread() const
+{
+    return std::this_thread::get_id() == state_->threadId;
+}
+
+void SerialQueue::runJobs(State &queue)
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(queue.mutex);
+            queue.wake.wait(lock, [&] { return queue.stopping || !queue.jobs.empty(); });
+            if (queue.stopping)
+                return;
+            job = std::move(queue.jobs.front());
+            queue.jobs.pop_front();
+        }
+        job();
+    }
+}
+
+}  // namespace tarnel

@@ -1,0 +1,39 @@
+#pragma once
+// A serial work queue with one thread of its own: jobs run one at a time, in the order they
+// were posted. The controller's session, frame and recording queues are three of these.
+//
+// Threads: post() from any thread. The destructor may run on any thread, including the
+// queue's own (the last owner of a controller can be a job on one of its queues): then the
+// thread is left to finish the running job and exit by itself; pending jobs are dropped.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarnel {
+
+class SerialQueue
+{
+public:
+    using Job = std::function<void()>;
+
+    explicit SerialQueue(std::string name);
+    ~SerialQueue();
+    SerialQueue(const SerialQueue &) = delete;
+    SerialQueue &operator=(const SerialQueue &) = delete;
+
+    void post(Job job);
+
+    // Blocks until every job posted before this call has run. For tests and teardown; never
+    // call it on the queue's own thread or from the UI thread of a running application.
+    void drain();
+
+    bool isCurrentThread() const;
+
+private:
+    struct State;
+    static void runJobs(State &queue);
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tarnel

@@ -1,0 +1,21 @@
+#pragma once
+// The simulated microscope's picture: a round field of view over a pale stage with a scale
+// grid, a few cells drifting across it, and the frame counter in large seven-segment digits
+// in the corner, so a still or a repeated frame is obvious at a glance. Deterministic: the
+// same arguments always give the same pixels. Safe on any thread.
+
+#include "app/camera/camera_frame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnel {
+
+// 32-bit pixels (B, G, R, X in memory), width × 4 bytes per row.
+std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise);
+
+// The pattern as a camera would send it: JPEG (4:2:2, as UVC cameras send) or YUYV.
+// Null when the size is not positive or encoding fails.
+CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise);
+
+}  // namespace tarnel

@@ -1,0 +1,244 @@
+#include "app/core/localized_text_table.h"
+#include "tests/core_l10n/qstring_print.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string_view>
+
+namespace tarnel
+{
+namespace
+{
+
+// The English texts of the interface as the call sites write them, in table order. Ellipsis
+// characters and trailing blanks matter: a key that differs by one character is never found.
+const char *const expectedKeys[] = {
+    "No camera found. Connect the microscope and click Refresh.",
+    "Cannot add camera input.",
+    "Cannot add video output.",
+    "Preview started: ",
+    "Camera start failed: ",
+    "Camera is not running. Cannot record.",
+    "Video recording is not available for this camera.",
+    "Recording: ",
+    "Recording failed: ",
+    "Video saved: ",
+    "USB button helper not found or not executable: ",
+    "USB button helper exited with code: ",
+    "USB physical button listener started.",
+    "Could not start USB button helper: ",
+    "Horizontal Mirror",
+    "Record",
+    "Format",
+    "REC",
+    "Digital microscope preview, snapshot, software zoom, and physical Snap / Zoom+ / Zoom- buttons.",
+    "Camera",
+    "Device",
+    "Refresh",
+    "Resolution",
+    "Capture",
+    "Snap",
+    "Open Folder",
+    "Choose Folder",
+    "Preview Fullscreen",
+    "Image Zoom",
+    "Original View",
+    "View",
+    "Rotation",
+    "On",
+    "Off",
+    "Status",
+    "Photo Format",
+    "Photo",
+    "JPG",
+    "PNG",
+    "Mac will sleep. Recording stopped.",
+    "Mac woke up. Reconnecting camera…",
+    "Ready",
+    "Camera connected",
+    "Camera disconnected",
+    "Starting camera",
+    "Please wait...",
+    "Camera detected",
+    "Reconnecting...",
+    "Live preview will resume automatically after reconnecting the microscope",
+    "Camera unavailable",
+    "Retrying automatically...",
+    "Allow TARNEL access in System Settings > Privacy & Security > Camera.",
+    "Photo captured",
+    "Mirror",
+    "Rotate",
+    "System is sleeping",
+    "The camera will reconnect automatically after wake",
+    "Device disconnected",
+    "Please reconnect the device",
+    "Recording saved",
+    "Photo saved",
+    "Photo saved successfully",
+    "Video saved successfully",
+    "Recording started",
+    "Saving recording...",
+    "Save folder changed",
+    "USB buttons ready",
+    "USB buttons disconnected",
+    "physical Snap button",
+    "No supported resolution",
+    "No microscope found",
+    "Please connect your microscope and click Refresh.",
+    "Microscope ready",
+    "Mobrey / GENERAL - UVC microscope not found.",
+    "software button",
+    "Stopping recording…",
+    "Starting recording…",
+    "Cannot create video file: ",
+    "Stop",
+    "Output folder: ",
+    "Press Esc to exit fullscreen preview",
+    "No frame to save.",
+    "Saved photo: ",
+    "Save failed: ",
+    "Camera permission required",
+    "Allow TARNEL in System Settings > Privacy & Security > Camera.",
+    "Physical button connection error. Please reconnect the microscope or try again.",
+    "Auto / System",
+    "Language",
+    "Language changed. Restart the app to apply.",
+    "Language updated.",
+    "Camera disconnected. Reconnect the microscope.",
+    "Camera connected. Restoring preview…",
+    "Keyboard Shortcuts",
+    "Snap Photo",
+    "Start / Stop Recording",
+    "Open Save Folder",
+    "Enter / Exit Fullscreen",
+    "Zoom In",
+    "Zoom Out",
+    "Reset Zoom",
+    "Shortcut",
+    "Action",
+    "File",
+    "Exit Fullscreen",
+    "keyboard shortcut",
+    "Help",
+};
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+TEST(L10nTextTable, HoldsExactlyTheInterfaceTextsInOrder)
+{
+    ASSERT_EQ(localizedTextTable.size(), std::size(expectedKeys));
+    for (std::size_t i = 0; i < localizedTextTable.size(); ++i)
+        EXPECT_STREQ(localizedTextTable[i].english, expectedKeys[i]) << "row " << i;
+
+    QSet<QString> seen;
+    for (const LocalizedTextRow &row : localizedTextTable) {
+        EXPECT_FALSE(seen.contains(text(row.english))) << "duplicate key " << row.english;
+        seen.insert(text(row.english));
+    }
+}
+
+TEST(L10nTextTable, EveryKeyHasTenWellFormedTranslations)
+{
+    for (const LocalizedTextRow &row : localizedTextTable) {
+        for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column) {
+            const char *translation = row.translations[column];
+            const auto language = localizedTextLanguages[column];
+            ASSERT_NE(translation, nullptr) << row.english << " [" << language << "]";
+            QStringDecoder decode(QStringDecoder::Utf8);
+            const QString decoded = decode(QByteArrayView(translation));
+            EXPECT_FALSE(decode.hasError()) << row.english << " [" << language << "]";
+            EXPECT_FALSE(decoded.trimmed().isEmpty()) << row.english << " [" << language << "]";
+            EXPECT_FALSE(decoded.contains(QChar::ReplacementCharacter))
+                << row.english << " [" << language << "]";
+            if (!text(row.english).endsWith(QLatin1String(": "))) {
+                EXPECT_EQ(decoded, decoded.trimmed()) << row.english << " [" << language << "]";
+            }
+        }
+    }
+}
+
+// A prefix keeps a separator so the value the caller appends stays apart from it; an
+// ellipsis stays the same kind of ellipsis.
+TEST(L10nTextTable, TranslationsKeepTheKeysPunctuationRole)
+{
+    for (const LocalizedTextRow &row : localizedTextTable) {
+        const QString key = text(row.english);
+        for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column) {
+            const QString translation = text(row.translations[column]);
+            const auto language = localizedTextLanguages[column];
+            if (key.endsWith(QLatin1String(": "))) {
+                const bool fullWidth = language == "ja" || language == "zh-Hant";
+                const QString separator = fullWidth          ? QStringLiteral("：")
+                                          : language == "fr" ? QStringLiteral(" : ")
+                                                             : QStringLiteral(": ");
+                EXPECT_TRUE(translation.endsWith(separator)) << row.english << " [" << language << "]";
+                if (language != "fr") {
+                    EXPECT_FALSE(translation.endsWith(QLatin1String(" : ")))
+                        << row.english << " [" << language << "]";
+                }
+            } else {
+                EXPECT_FALSE(translation.endsWith(QLatin1Char(':')) ||
+                             translation.endsWith(QStringLiteral("：")))
+                    << row.english << " [" << language << "]";
+            }
+            if (key.endsWith(QStringLiteral("…"))) {
+                EXPECT_TRUE(translation.endsWith(QStringLiteral("…")))
+                    << row.english << " [" << language << "]";
+            }
+            if (key.endsWith(QLatin1String("..."))) {
+                EXPECT_TRUE(translation.endsWith(QLatin1String("...")))
+                    << row.english << " [" << language << "]";
+            }
+        }
+    }
+}
+
+TEST(L10nTextTable, ProductAndMakerNamesStayAsWritten)
+{
+    for (const LocalizedTextRow &row : localizedTextTable) {
+        for (const char *name : {"TARNEL", "Mobrey"}) {
+            if (!text(row.english).contains(QLatin1String(name)))
+                continue;
+            for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column)
+                EXPECT_TRUE(text(row.translations[column]).contains(QLatin1String(name)))
+                    << row.english << " [" << localizedTextLanguages[column] << "]";
+        }
+    }
+}
+
+TEST(L10nTextTable, GivenRowsAreUsedExactly)
+{
+    const char *const rows[][11] = {
+        {"Snap", "Foto", "Photo", "Scatta", "Capturar", "Foto", "Foto", "Zdjęcie", "撮影", "لقطة", "拍照"},
+        {"Auto / System", "Automatisch / System", "Auto / Système", "Automatico / Sistema",
+         "Automático / Sistema", "Auto / Systeem", "Automatiskt / System", "Auto / System", "自動 / システム",
+         "تلقائي / النظام", "自動 / 系統"},
+        {"USB buttons ready", "USB-Tasten bereit", "Boutons USB prêts", "Pulsanti USB pronti",
+         "Botones USB listos", "USB-knoppen gereed", "USB-knappar klara", "Przyciski USB gotowe",
+         "USBボタン準備完了", "أزرار USB جاهزة", "USB 按鍵已就緒"},
+        {"Language updated.", "Sprache aktualisiert.", "Langue mise à jour.", "Lingua aggiornata.",
+         "Idioma actualizado.", "Taal bijgewerkt.", "Språk uppdaterat.", "Język zaktualizowany.",
+         "言語を更新しました。", "تم تحديث اللغة.", "語言已更新。"},
+        {"Preview started: ", "Vorschau gestartet: ", "Aperçu démarré : ", "Anteprima avviata: ",
+         "Vista previa iniciada: ", "Voorbeeld gestart: ", "Förhandsvisning startad: ",
+         "Podgląd uruchomiony: ", "プレビュー開始：", "تم بدء المعاينة: ", "預覽已啟動："},
+    };
+    for (const auto &expected : rows) {
+        const auto row = std::find_if(
+            localizedTextTable.begin(), localizedTextTable.end(),
+            [&](const LocalizedTextRow &r) { return std::string_view(r.english) == expected[0]; });
+        ASSERT_NE(row, localizedTextTable.end()) << expected[0];
+        for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column)
+            EXPECT_STREQ(row->translations[column], expected[column + 1])
+                << expected[0] << " [" << localizedTextLanguages[column] << "]";
+    }
+}
+
+} // namespace
+} // namespace tarnel
