@@ -20,6 +20,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 #include <turbojpeg.h>
@@ -39,7 +40,8 @@ extern "C" {
 using namespace tarnel;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int lowNoise = 2;
 constexpr int sensorNoise = 40;
@@ -69,7 +71,8 @@ std::vector<CameraFramePtr> cameraFrames(const Scenario &s, int count)
     return frames;
 }
 
-std::unique_ptr<MovieWriter> openWriter(MovieSize size, const H264EncoderTuning &tuning, MovieFileSystem &files)
+std::unique_ptr<MovieWriter> openWriter(MovieSize size, const H264EncoderTuning &tuning,
+                                        MovieFileSystem &files)
 {
     MovieWriterSettings settings;
     settings.path = scratchFolder() + "/bench.mov";
@@ -128,8 +131,9 @@ double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFram
         const std::uint8_t *bgra = rgb.data();
         if (s.transformed) {
             PixelRect crop = zoomCropRect(s.width, s.height, view.zoomFactor);
-            libyuv::ARGBScale(rgb.data() + (crop.y * s.width + crop.x) * 4, s.width * 4, crop.width, crop.height,
-                              scaled.data(), s.width * 4, s.width, s.height, libyuv::kFilterBilinear);
+            libyuv::ARGBScale(rgb.data() + (crop.y * s.width + crop.x) * 4, s.width * 4, crop.width,
+                              crop.height, scaled.data(), s.width * 4, s.width, s.height,
+                              libyuv::kFilterBilinear);
             libyuv::ARGBMirror(scaled.data(), s.width * 4, rgb.data(), s.width * 4, s.width, s.height);
             libyuv::ARGBRotate(rgb.data(), s.width * 4, turned.data(), s.height * 4, s.width, s.height,
                                libyuv::kRotate270);
@@ -151,8 +155,9 @@ double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFram
 }
 
 // The live pipeline: a paced simulated camera at 30 fps through the real controller.
-class CountingDelegate : public QObject, public CameraControllerDelegate {
-public:
+class CountingDelegate : public QObject, public CameraControllerDelegate
+{
+  public:
     int previews = 0;
     bool recording = false;
     void cameraController(CameraController &, const QImage &) override { ++previews; }
@@ -207,7 +212,7 @@ LiveFigures liveFigures(const Scenario &s, int seconds)
     const MovieViewOptions view = s.transformed ? turnedView : plainView;
     controller->updateMovieOutputViewOptions(view.horizontalMirror, view.rotationDegrees, view.zoomFactor);
     controller->start(camera.device.uniqueID, CameraResolution{s.width, s.height, 30});
-    runEventLoopFor(1000);  // camera running, preview settled
+    runEventLoopFor(1000); // camera running, preview settled
     std::string path = scratchFolder() + "/live.mov";
     controller->startRecording(QString::fromStdString(path));
     delegate.previews = 0;
@@ -229,7 +234,7 @@ const char *noiseName(int noise)
     return noise == lowNoise ? "low-noise" : "noisy";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -242,8 +247,11 @@ int main(int argc, char **argv)
     struct Tuning {
         const char *preset;
         const char *tune;
-    } tunings[] = {{"ultrafast", "zerolatency"}, {"superfast", "zerolatency"}, {"veryfast", "zerolatency"},
-                   {"superfast", ""},            {"veryfast", ""}};
+    } tunings[] = {{"ultrafast", "zerolatency"},
+                   {"superfast", "zerolatency"},
+                   {"veryfast", "zerolatency"},
+                   {"superfast", ""},
+                   {"veryfast", ""}};
     for (int noise : {lowNoise, sensorNoise}) {
         Scenario s{1920, 1080, noise, false};
         auto frames = cameraFrames(s, count);
@@ -255,8 +263,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("\nOur pipeline against the naive one (same run, same encoder settings)\n");
-    std::printf("  %-11s %-9s %-11s %9s %9s %7s %7s\n", "size", "noise", "view", "ours ms", "naive ms", "ratio",
-                "fps");
+    std::printf("  %-11s %-9s %-11s %9s %9s %7s %7s\n", "size", "noise", "view", "ours ms", "naive ms",
+                "ratio", "fps");
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
         for (int noise : {lowNoise, sensorNoise}) {
             for (bool transformed : {false, true}) {

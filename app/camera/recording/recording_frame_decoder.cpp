@@ -6,8 +6,10 @@
 
 #include <cstring>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 // Any JPEG chroma layout to 4:2:0: the usual ones with libyuv's converters, the rare ones by
 // scaling each chroma plane.
@@ -27,8 +29,8 @@ bool planesToI420(const YuvPlanes &planes, I420Image &out)
     int sv = planes.strides[2];
     switch (planes.subsampling) {
     case JpegSubsampling::S420:
-        return libyuv::I420Copy(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(), out.strideUV(),
-                                out.v(), out.strideUV(), w, h) == 0;
+        return libyuv::I420Copy(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(),
+                                out.strideUV(), out.v(), out.strideUV(), w, h) == 0;
     case JpegSubsampling::S422:
         return libyuv::I422ToI420(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(),
                                   out.strideUV(), out.v(), out.strideUV(), w, h) == 0;
@@ -54,20 +56,25 @@ std::size_t rawBytesNeeded(const CameraFrame &frame, int stride)
 {
     std::size_t rows = std::size_t(frame.height);
     switch (frame.pixelFormat) {
-    case PixelFormat::YUYV: return std::size_t(stride) * rows;
-    case PixelFormat::NV12: return std::size_t(stride) * rows + std::size_t(stride) * ((rows + 1) / 2);
-    case PixelFormat::I420: return std::size_t(stride) * rows + 2 * ((std::size_t(stride) + 1) / 2) * ((rows + 1) / 2);
-    case PixelFormat::MJPEG: break;
+    case PixelFormat::YUYV:
+        return std::size_t(stride) * rows;
+    case PixelFormat::NV12:
+        return std::size_t(stride) * rows + std::size_t(stride) * ((rows + 1) / 2);
+    case PixelFormat::I420:
+        return std::size_t(stride) * rows + 2 * ((std::size_t(stride) + 1) / 2) * ((rows + 1) / 2);
+    case PixelFormat::MJPEG:
+        break;
     }
     return 0;
 }
 
 bool rawToI420(const CameraFrame &frame, I420Image &out)
 {
-    int stride = frame.bytesPerLine > 0 ? frame.bytesPerLine
-                                        : (frame.pixelFormat == PixelFormat::YUYV ? frame.width * 2 : frame.width);
+    int stride = frame.bytesPerLine > 0
+                     ? frame.bytesPerLine
+                     : (frame.pixelFormat == PixelFormat::YUYV ? frame.width * 2 : frame.width);
     if (frame.data.size() < rawBytesNeeded(frame, stride))
-        return false;  // a short buffer is never read past
+        return false; // a short buffer is never read past
     const std::uint8_t *src = frame.data.data();
     switch (frame.pixelFormat) {
     case PixelFormat::YUYV:
@@ -75,21 +82,23 @@ bool rawToI420(const CameraFrame &frame, I420Image &out)
                                   out.strideUV(), frame.width, frame.height) == 0;
     case PixelFormat::NV12:
         return libyuv::NV12ToI420(src, stride, src + std::size_t(stride) * frame.height, stride, out.y(),
-                                  out.strideY(), out.u(), out.strideUV(), out.v(), out.strideUV(), frame.width,
-                                  frame.height) == 0;
+                                  out.strideY(), out.u(), out.strideUV(), out.v(), out.strideUV(),
+                                  frame.width, frame.height) == 0;
     case PixelFormat::I420: {
         int chromaStride = (stride + 1) / 2;
         const std::uint8_t *u = src + std::size_t(stride) * frame.height;
         const std::uint8_t *v = u + std::size_t(chromaStride) * ((frame.height + 1) / 2);
-        return libyuv::I420Copy(src, stride, u, chromaStride, v, chromaStride, out.y(), out.strideY(), out.u(),
-                                out.strideUV(), out.v(), out.strideUV(), frame.width, frame.height) == 0;
+        return libyuv::I420Copy(src, stride, u, chromaStride, v, chromaStride, out.y(), out.strideY(),
+                                out.u(), out.strideUV(), out.v(), out.strideUV(), frame.width,
+                                frame.height) == 0;
     }
-    case PixelFormat::MJPEG: break;
+    case PixelFormat::MJPEG:
+        break;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool hasFullRangeColor(PixelFormat format)
 {
@@ -123,8 +132,9 @@ QImage I420PreviewRenderer::render(const I420Image &picture, bool fullRangeColor
         if (scaled_.width() != width || scaled_.height() != height)
             scaled_ = I420Image(width, height);
         libyuv::I420Scale(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV,
-                          source.width, source.height, scaled_.y(), scaled_.strideY(), scaled_.u(), scaled_.strideUV(),
-                          scaled_.v(), scaled_.strideUV(), width, height, libyuv::kFilterBox);
+                          source.width, source.height, scaled_.y(), scaled_.strideY(), scaled_.u(),
+                          scaled_.strideUV(), scaled_.v(), scaled_.strideUV(), width, height,
+                          libyuv::kFilterBox);
         source = scaled_.view();
     }
     auto convert = fullRangeColor ? libyuv::J420ToARGB : libyuv::I420ToARGB;
@@ -134,4 +144,4 @@ QImage I420PreviewRenderer::render(const I420Image &picture, bool fullRangeColor
     return image;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -14,15 +14,17 @@
 #include <memory>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class RecordingFrameDecoder {
-public:
+class RecordingFrameDecoder
+{
+  public:
     // The frame at full size in I420 (MJPEG: straight to Y'CbCr planes, chroma halved; raw
     // formats converted with libyuv). Null for a frame that does not decode.
     std::shared_ptr<I420Image> decode(const CameraFrame &frame);
 
-private:
+  private:
     JpegFrameDecoder jpeg_;
 };
 
@@ -30,12 +32,13 @@ private:
 bool hasFullRangeColor(PixelFormat format);
 
 // A preview image (Format_RGB32) of exactly width x height from a decoded picture.
-class I420PreviewRenderer {
-public:
+class I420PreviewRenderer
+{
+  public:
     QImage render(const I420Image &picture, bool fullRangeColor, int width, int height);
 
-private:
-    I420Image scaled_;  // kept between frames: the preview size rarely changes
+  private:
+    I420Image scaled_; // kept between frames: the preview size rarely changes
 };
 
-}  // namespace tarnel
+} // namespace tarnel
