@@ -204,10 +204,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         }
     }
 
-    const bool outputAdded = backend_->prepareOutput([weak = weak_from_this()](CameraFramePtr frame) {
-        if (auto self = weak.lock())
-            self->receiveFrame(std::move(frame));
-    });
+    const bool outputAdded = backend_->prepareOutput(makeFrameSink());
     if (!outputAdded) {
         postStatus(QStringLiteral("无法添加视频输出。"), QStringLiteral("Cannot add video output."));
         return;
@@ -225,16 +222,17 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
     postStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
 }
 
-void CameraController::receiveFrame(CameraFramePtr frame)
+FrameSink CameraController::makeFrameSink()
 {
-    if (!frame || frameQueueBusy_.exchange(true))
-        return;  // the frame queue is still on the previous frame: this one is late
-    frameQueue_.post([weak = weak_from_this(), frame = std::move(frame)] {
-        if (auto self = weak.lock()) {
-            self->processFrame(frame);
-            self->frameQueueBusy_.store(false);
-        }
-    });
+    return [weak = weak_from_this(), busy = frameQueueBusy_, post = frameQueue_.poster()](CameraFramePtr frame) {
+        if (!frame || busy->exchange(true))
+            return;  // the frame queue is still on the previous frame: this one is late
+        post([weak, busy, frame = std::move(frame)] {
+            if (auto self = weak.lock())
+                self->processFrame(frame);
+            busy->store(false);
+        });
+    };
 }
 
 void CameraController::processFrame(const CameraFramePtr &frame)

@@ -109,9 +109,11 @@ private:
     void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
     void stopOnSessionQueue();
 
-    // Backend capture thread: hands the frame to the frame queue, dropping it when the frame
-    // queue is still busy with the previous one (late frames are discarded, never queued).
-    void receiveFrame(CameraFramePtr frame);
+    // The sink given to the backend. On the capture thread it hands each frame to the frame
+    // queue, dropping it while the frame queue is still busy with the previous one (late
+    // frames are discarded, never queued). It holds no strong reference to the controller, so
+    // the controller is never destroyed on the capture thread.
+    FrameSink makeFrameSink();
     // Frame queue.
     void processFrame(const CameraFramePtr &frame);
     // Answers the frame decoded for the recorder, when it was handed over, so the preview of
@@ -181,8 +183,9 @@ private:
     std::mutex recordingFramePendingLock_;
     bool recordingFramePending_ = false;  // a frame is queued on or being written by the recorder
 
-    // Set by the capture thread while a frame waits for or runs on the frame queue.
-    std::atomic<bool> frameQueueBusy_{false};
+    // Set by the capture thread while a frame waits for or runs on the frame queue; shared
+    // with the sink, which may outlive the controller for a moment.
+    const std::shared_ptr<std::atomic<bool>> frameQueueBusy_ = std::make_shared<std::atomic<bool>>(false);
 
     std::unique_ptr<RecordingState, RecordingStateDeleter> recording_;
 

@@ -50,6 +50,13 @@ JpegFrameDecoder::~JpegFrameDecoder()
         tjDestroy(static_cast<tjhandle>(handle_));
 }
 
+void JpegFrameDecoder::discardHandle()
+{
+    if (handle_)
+        tjDestroy(static_cast<tjhandle>(handle_));
+    handle_ = tjInitDecompress();
+}
+
 bool JpegFrameDecoder::plausibleFrame(const std::uint8_t *data, std::size_t size) const
 {
     if (!handle_ || !data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
@@ -68,10 +75,11 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
         return std::nullopt;
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(static_cast<tjhandle>(handle_), data, static_cast<unsigned long>(size), &width,
-                            &height, &subsamp, &colorspace) != 0)
+                            &height, &subsamp, &colorspace) != 0 ||
+        width <= 0 || height <= 0) {
+        discardHandle();
         return std::nullopt;
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
+    }
     return JpegHeader{width, height, subsamplingFromTurbo(subsamp)};
 }
 
@@ -106,8 +114,10 @@ QImage JpegFrameDecoder::decode(const std::uint8_t *data, std::size_t size)
     auto handle = static_cast<tjhandle>(handle_);
     if (tjDecompress2(handle, data, static_cast<unsigned long>(size), image.bits(), header->width,
                       int(image.bytesPerLine()), header->height, TJPF_BGRX, 0) != 0 &&
-        !harmlessWarning(handle))
+        !harmlessWarning(handle)) {
+        discardHandle();
         return {};
+    }
     return image;
 }
 
@@ -135,8 +145,10 @@ QImage JpegFrameDecoder::decodeScaled(const std::uint8_t *data, std::size_t size
     }
     if (tjDecompress2(handle, data, static_cast<unsigned long>(size), target, scaledWidth, targetStride,
                       scaledHeight, TJPF_BGRX, decodeFlags) != 0 &&
-        !harmlessWarning(handle))
+        !harmlessWarning(handle)) {
+        discardHandle();
         return {};
+    }
     if (!direct &&
         libyuv::ARGBScale(target, targetStride, scaledWidth, scaledHeight, image.bits(), int(image.bytesPerLine()),
                           width, height, libyuv::kFilterBilinear) != 0)
@@ -152,8 +164,10 @@ std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t 
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height, &subsamp,
                             &colorspace) != 0 ||
-        width <= 0 || height <= 0 || subsamp < 0)
+        width <= 0 || height <= 0 || subsamp < 0) {
+        discardHandle();
         return std::nullopt;
+    }
 
     YuvPlanes result;
     result.width = width;
@@ -172,8 +186,10 @@ std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t 
     }
     if (tjDecompressToYUVPlanes(handle, data, static_cast<unsigned long>(size), planes, width, result.strides,
                                 height, 0) != 0 &&
-        !harmlessWarning(handle))
+        !harmlessWarning(handle)) {
+        discardHandle();
         return std::nullopt;
+    }
     return result;
 }
 

@@ -64,6 +64,9 @@ public:
 
 private:
     bool plausibleFrame(const std::uint8_t *data, std::size_t size) const;
+    // TurboJPEG can leave a handle half-way through a failed decode, so that the next call
+    // misreads a good frame; a fresh handle after every failure is cheap and certain.
+    void discardHandle();
 
     void *handle_ = nullptr;  // tjhandle
     std::vector<std::uint8_t> scratch_;  // the DCT-scaled image before a final libyuv scale

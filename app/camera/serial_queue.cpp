@@ -43,15 +43,32 @@ SerialQueue::~SerialQueue()
         state_->thread.join();
 }
 
-void SerialQueue::post(Job job)
+namespace {
+
+template <typename State, typename Job> void enqueue(State &queue, Job job)
 {
     {
-        std::lock_guard lock(state_->mutex);
-        if (state_->stopping)
+        std::lock_guard lock(queue.mutex);
+        if (queue.stopping)
             return;
-        state_->jobs.push_back(std::move(job));
+        queue.jobs.push_back(std::move(job));
     }
-    state_->wake.notify_one();
+    queue.wake.notify_one();
+}
+
+}  // namespace
+
+void SerialQueue::post(Job job)
+{
+    enqueue(*state_, std::move(job));
+}
+
+std::function<void(SerialQueue::Job)> SerialQueue::poster() const
+{
+    return [weak = std::weak_ptr<State>(state_)](Job job) {
+        if (auto state = weak.lock())
+            enqueue(*state, std::move(job));
+    };
 }
 
 void SerialQueue::drain()

@@ -24,6 +24,11 @@ public:
 
     void post(Job job);
 
+    // A poster that keeps only the queue's state alive, not the queue's owner: for callers on
+    // other threads that must not hold the owner (jobs posted after the queue is gone are
+    // dropped).
+    std::function<void(Job)> poster() const;
+
     // Blocks until every job posted before this call has run. For tests and teardown; never
     // call it on the queue's own thread or from the UI thread of a running application.
     void drain();

@@ -34,6 +34,17 @@ const QHash<QString, Translations> &translationsByEnglish()
     return table;
 }
 
+// The table column of a language code, or -1; compares in place, with no allocation.
+int tableColumn(const QString &languageCode)
+{
+    for (std::size_t i = 0; i < localizedTextLanguages.size(); ++i) {
+        const std::string_view code = localizedTextLanguages[i];
+        if (languageCode == QLatin1String(code.data(), static_cast<qsizetype>(code.size())))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 QString savedLanguageCode()
 {
     return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
@@ -88,7 +99,7 @@ QString localizedText(const QString &languageCode, const QString &zh, const QStr
     if (languageCode == QLatin1String("en"))
         return en;
 
-    const int column = localizedTextColumn(languageCode.toLatin1().toStdString());
+    const int column = tableColumn(languageCode);
     if (column < 0)
         return en;
     const auto &table = translationsByEnglish();

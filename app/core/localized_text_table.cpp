@@ -8,7 +8,7 @@ namespace tarnel {
 // separator too (" : " in French, the full-width "：" in Japanese and traditional Chinese).
 // The product and maker names TARNEL and Mobrey are never translated.
 // clang-format off
-const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable{{
+constinit const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable{{
     {"No camera found. Connect the microscope and click Refresh.",
      {"Keine Kamera gefunden. Schließen Sie das Mikroskop an und klicken Sie auf „Aktualisieren“.",
       "Aucune caméra trouvée. Branchez le microscope et cliquez sur Actualiser.",
@@ -135,7 +135,7 @@ const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable{{
       "انعكاس أفقي",
       "水平鏡像"}},
     {"Record",
-     {"Aufnehmen", "Enregistrer", "Registra", "Grabar", "Opnemen", "Spela in", "Nagrywaj",
+     {"Aufnehmen", "Enregistrer", "Registra", "Grabar", "Opnemen", "Spela in", "Nagraj",
       "録画",
       "تسجيل",
       "錄影"}},

@@ -1,7 +1,7 @@
 #pragma once
 // The translations of the interface texts into the ten languages that are neither English
 // nor Simplified Chinese, keyed by the English text exactly as the call sites write it.
-// Constant data, compiled in and complete before anything runs; read from any thread.
+// Constant data (constant-initialised, so complete before any code runs); read from any thread.
 
 #include <array>
 #include <cstddef>
@@ -21,15 +21,5 @@ struct LocalizedTextRow {
 
 inline constexpr std::size_t localizedTextRowCount = 107;
 extern const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable;
-
-// The column of a language code, or -1 when the table has none for it.
-constexpr int localizedTextColumn(std::string_view code)
-{
-    for (std::size_t i = 0; i < localizedTextLanguages.size(); ++i) {
-        if (localizedTextLanguages[i] == code)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 
 } // namespace tarnel

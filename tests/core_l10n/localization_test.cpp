@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace tarnel
 {
@@ -179,6 +181,31 @@ TEST_F(L10nSavedLanguage, MenuShowsTheSystemEntryInTheCurrentLanguageAndNamesInT
         for (std::size_t i = 1; i < languageOptions.size(); ++i)
             EXPECT_EQ(displayLanguageOptionTitle(languageOptions[i]), languageOptions[i].titleText())
                 << c.language << " " << languageOptions[i].code;
+    }
+}
+
+// Status texts are looked up on the camera queues while the user switches the language on the
+// UI thread; every lookup must see one whole language or another.
+TEST_F(L10nSavedLanguage, LookupsFromManyThreadsWhileTheChoiceChanges)
+{
+    save(QStringLiteral("fr"));
+    const QStringList acceptable = {QStringLiteral("Photo"), QStringLiteral("Foto"), QStringLiteral("撮影")};
+    std::vector<QStringList> seen(3);
+    std::vector<std::thread> readers;
+    for (QStringList &results : seen) {
+        readers.emplace_back([&results] {
+            for (int i = 0; i < 200; ++i)
+                results.append(localized(QStringLiteral("拍照"), QStringLiteral("Snap")));
+        });
+    }
+    for (int i = 0; i < 60; ++i)
+        save(QString::fromLatin1(i % 3 == 0 ? "fr" : i % 3 == 1 ? "de" : "ja"));
+    for (std::thread &reader : readers)
+        reader.join();
+
+    for (const QStringList &results : seen) {
+        for (const QString &text : results)
+            EXPECT_TRUE(acceptable.contains(text)) << text.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace tarnel::buttons::testing
 {
@@ -19,7 +20,11 @@ class FakeClock final : public Clock
     }
 
     std::int64_t nowMs() override { return now_.load(); }
-    void sleepMs(std::int64_t durationMs, const RunFlag &) override { advanceBy(durationMs); }
+    void sleepMs(std::int64_t durationMs, const RunFlag &) override
+    {
+        advanceBy(durationMs);
+        std::this_thread::yield(); // lets a second thread of the tool run between fake sleeps
+    }
 
     void advanceBy(std::int64_t durationMs)
     {

@@ -24,6 +24,7 @@ struct FakePipeScript {
     PlatformCode prepareAsyncCode = tool::kCodeSuccess;
     std::vector<PlatformCode> submitCodes; // answers of successive submissions; success after the list
     std::vector<ScriptedRead> reads;       // delivered in order, asynchronous or synchronous
+    std::shared_ptr<std::atomic<int>> syncReadCount = std::make_shared<std::atomic<int>>(0);
 };
 
 class FakeInterruptPipe final : public InterruptPipe
@@ -76,6 +77,7 @@ class FakeInterruptPipe final : public InterruptPipe
     }
     UsbReadResult readSync(std::size_t length, int timeoutMs) override
     {
+        ++*script_.syncReadCount;
         const std::int64_t deadline = clock_.nowMs() + timeoutMs;
         if (next_ < script_.reads.size() && script_.reads[next_].atMs <= deadline) {
             const ScriptedRead &read = script_.reads[next_++];

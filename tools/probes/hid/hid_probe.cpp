@@ -64,18 +64,21 @@ class HidProbe
         const unsigned vendorId = unsigned(options_.vendorId) & 0xFFFF;
         const unsigned productId = unsigned(options_.productId) & 0xFFFF;
         if (options_.allDevices)
-            out_.writeLine("STATUS Monitoring ALL HID devices. Press Snap, keyboard keys, or mouse buttons. Press "
-                           "Control+C to stop.");
+            out_.writeLine(
+                "STATUS Monitoring ALL HID devices. Press Snap, keyboard keys, or mouse buttons. Press "
+                "Control+C to stop.");
         else
-            out_.writeLine(formatText("STATUS Monitoring HID devices matching VID_%04X PID_%04X. Press microscope "
-                                      "Snap. Press Control+C to stop.",
-                                      vendorId, productId));
+            out_.writeLine(
+                formatText("STATUS Monitoring HID devices matching VID_%04X PID_%04X. Press microscope "
+                           "Snap. Press Control+C to stop.",
+                           vendorId, productId));
 
         // Watching starts before the present devices are listed, so a device plugged in between is not
         // missed; one that shows up in both is reported once.
         const PlatformCode started = subsystem_.startMonitor();
         if (started != tool::kCodeSuccess) {
-            out_.writeLine(formatText("ERROR IOHIDManagerOpen failed: %s", tool::formatPlatformCode(started).c_str()));
+            out_.writeLine(
+                formatText("ERROR IOHIDManagerOpen failed: %s", tool::formatPlatformCode(started).c_str()));
             return kHidProbeExitOpenFailed;
         }
         std::vector<InputDeviceDescription> matching;
@@ -84,9 +87,10 @@ class HidProbe
                 matching.push_back(std::move(device));
         out_.writeLine(formatText("STATUS HID matching device count: %ld", long(matching.size())));
         if (!options_.allDevices && matching.empty())
-            out_.writeLine(formatText("STATUS No standard HID interface found for VID_%04X PID_%04X. If Snap is "
-                                      "pressed and nothing appears, it is not HID on macOS.",
-                                      vendorId, productId));
+            out_.writeLine(
+                formatText("STATUS No standard HID interface found for VID_%04X PID_%04X. If Snap is "
+                           "pressed and nothing appears, it is not HID on macOS.",
+                           vendorId, productId));
         for (const InputDeviceDescription &device : matching)
             attach(device);
 

@@ -61,7 +61,8 @@ std::optional<InputDeviceDescription> describe(udev_device *device)
     // The parents belong to the device and are freed with it.
     udev_device *input = udev_device_get_parent_with_subsystem_devtype(device, "input", nullptr);
     udev_device *usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
-    description.reportsHidUsages = udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr) != nullptr;
+    description.reportsHidUsages =
+        udev_device_get_parent_with_subsystem_devtype(device, "hid", nullptr) != nullptr;
     if (usb != nullptr) {
         description.hasUsbAncestor = true;
         description.vendorId = hexAttribute(usb, "idVendor");

@@ -1,7 +1,7 @@
 #include "tools/probes/photo/libusb_probe_usb.h"
 
-#include <libusb.h>
 #include <algorithm>
+#include <libusb.h>
 
 namespace tarnel::probes
 {
@@ -14,7 +14,8 @@ using tool::platformCodeFromLibusbError;
 class LibusbProbeDevice final : public ProbeUsbDevice
 {
   public:
-    LibusbProbeDevice(libusb_context *context, libusb_device_handle *handle) : context_(context), handle_(handle)
+    LibusbProbeDevice(libusb_context *context, libusb_device_handle *handle)
+        : context_(context), handle_(handle)
     {
     }
     ~LibusbProbeDevice() override
@@ -77,10 +78,9 @@ class LibusbProbeDevice final : public ProbeUsbDevice
         // with bytes in it (packets of exactly maxPacket never end a 256-byte read early) still counts as
         // data.
         int transferred = 0;
-        const int status = libusb_interrupt_transfer(handle_, endpointAddress, buffer.data(),
-                                                     static_cast<int>(buffer.size()), &transferred,
-                                                     static_cast<unsigned>(std::min(timeouts.noDataMs,
-                                                                                    timeouts.completionMs)));
+        const int status = libusb_interrupt_transfer(
+            handle_, endpointAddress, buffer.data(), static_cast<int>(buffer.size()), &transferred,
+            static_cast<unsigned>(std::min(timeouts.noDataMs, timeouts.completionMs)));
         if (status == LIBUSB_ERROR_TIMEOUT && transferred > 0)
             return {tool::kCodeSuccess, static_cast<std::size_t>(transferred)};
         if (status != LIBUSB_SUCCESS)

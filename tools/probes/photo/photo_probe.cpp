@@ -16,15 +16,17 @@ using tool::formatText;
 namespace
 {
 
-std::string endpointCandidateLine(const ProbeInterface &interface, unsigned pipe, const ProbeEndpoint &endpoint)
+std::string endpointCandidateLine(const ProbeInterface &interface, unsigned pipe,
+                                  const ProbeEndpoint &endpoint)
 {
     const unsigned direction = endpoint.isIn() ? 1 : 0;
     const unsigned address = endpoint.number() | (endpoint.isIn() ? kEndpointDirectionIn : 0);
-    return formatText("STATUS Endpoint candidate interface=%u class=0x%02X subclass=0x%02X pipe=%u direction=%u "
-                      "endpoint=0x%02X type=%u maxPacket=%u interval=%u",
-                      unsigned(interface.number), unsigned(interface.interfaceClass), unsigned(interface.subclass),
-                      pipe, direction, address, unsigned(endpoint.transferType()), unsigned(endpoint.maxPacket),
-                      unsigned(endpoint.interval));
+    return formatText(
+        "STATUS Endpoint candidate interface=%u class=0x%02X subclass=0x%02X pipe=%u direction=%u "
+        "endpoint=0x%02X type=%u maxPacket=%u interval=%u",
+        unsigned(interface.number), unsigned(interface.interfaceClass), unsigned(interface.subclass), pipe,
+        direction, address, unsigned(endpoint.transferType()), unsigned(endpoint.maxPacket),
+        unsigned(endpoint.interval));
 }
 
 } // namespace
@@ -37,8 +39,8 @@ int runPhotoProbe(const PhotoProbeOptions &options, PhotoProbeEnvironment &envir
 
     ReaderShared shared{out, environment.clock, environment.running,
                         environment.clock.nowMs() + std::int64_t(options.seconds) * 1000};
-    out.writeLine(formatText("STATUS Starting photo endpoint probe VID_%04X PID_%04X seconds=%d", unsigned(vendorId),
-                             unsigned(productId), options.seconds));
+    out.writeLine(formatText("STATUS Starting photo endpoint probe VID_%04X PID_%04X seconds=%d",
+                             unsigned(vendorId), unsigned(productId), options.seconds));
 
     ProbeOpenResult opened = environment.bus.openFirst(vendorId, productId);
     if (opened.code != tool::kCodeSuccess || !opened.device) {
@@ -51,7 +53,8 @@ int runPhotoProbe(const PhotoProbeOptions &options, PhotoProbeEnvironment &envir
 
     const ProbeInterfaceList list = device.listInterfaces();
     if (list.code != tool::kCodeSuccess) {
-        out.writeLine(formatText("ERROR CreateInterfaceIterator failed: %s", formatPlatformCode(list.code).c_str()));
+        out.writeLine(
+            formatText("ERROR CreateInterfaceIterator failed: %s", formatPlatformCode(list.code).c_str()));
         return kPhotoProbeExitNoInterfaceList;
     }
 
@@ -81,8 +84,8 @@ int runPhotoProbe(const PhotoProbeOptions &options, PhotoProbeEnvironment &envir
             if (!endpoint.isIn() || endpoint.transferType() != kTransferTypeInterrupt)
                 continue;
             EndpointReaderArgs &args = readerArgs[readers.size()];
-            args = {&device,          interface.number,  interface.interfaceClass, interface.subclass, pipe,
-                    endpoint.number(), endpoint.maxPacket, options.debug};
+            args = {&device, interface.number,  interface.interfaceClass, interface.subclass,
+                    pipe,    endpoint.number(), endpoint.maxPacket,       options.debug};
             try {
                 readers.emplace_back(runEndpointReader, std::cref(args), std::cref(shared));
             } catch (const std::system_error &) {
@@ -101,7 +104,8 @@ int runPhotoProbe(const PhotoProbeOptions &options, PhotoProbeEnvironment &envir
         return kPhotoProbeExitNoDeviceOrReader;
     }
 
-    out.writeLine(formatText("STATUS Probe running for %d seconds. Press Snap several times now.", options.seconds));
+    out.writeLine(
+        formatText("STATUS Probe running for %d seconds. Press Snap several times now.", options.seconds));
     for (std::thread &reader : readers)
         reader.join();
     for (std::uint8_t number : claimedInterfaces)

@@ -1,0 +1,29 @@
+#pragma once
+// The camera description of one video node: QUERYCAP for the name and capabilities, the
+// format enumeration, and the sysfs identity. Only video capture nodes that can stream are
+// cameras; UVC metadata nodes and output devices give none. Safe on any thread.
+
+#include "app/camera/camera_device.h"
+#include "platform/v4l2/v4l2_device_io.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnel {
+
+struct VideoNode {
+    std::string devicePath;           // /dev/video0
+    std::filesystem::path sysPath;    // /sys/devices/.../video4linux/video0
+};
+
+std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode &node);
+
+// The capture capabilities of a QUERYCAP answer: the node's own when the driver reports them.
+bool isStreamingCaptureNode(std::uint32_t capabilities, std::uint32_t deviceCaps);
+
+// Every video4linux node udev knows, in udev's order.
+std::vector<VideoNode> listVideoNodes();
+
+}  // namespace tarnel

@@ -1,0 +1,259 @@
+// The camera controller end to end on simulated cameras that deliver frames on demand, with a
+// clock the test moves: device choice, resolution correction, preview throttling and
+// coalescing, the newest-frame slot, statuses, hotplug and teardown in any order.
+
+#include "capture_test_support.h"
+
+#include "app/camera/camera_controller.h"
+#include "app/camera/preview_renderer.h"
+#include "platform/simulated/simulated_camera_system.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+using testing::RecordingDelegate;
+using testing::runUiThreadCalls;
+
+SimulatedCameraConfig manualCamera(std::string name, std::string uniqueID, CameraDeviceType type,
+                                   std::vector<std::pair<int, int>> sizes)
+{
+    SimulatedCameraConfig config;
+    config.device.localizedName = std::move(name);
+    config.device.uniqueID = std::move(uniqueID);
+    config.device.deviceType = type;
+    for (auto [w, h] : sizes)
+        config.device.formats.push_back({PixelFormat::MJPEG, w, h, {{30, 30}}});
+    config.paced = false;
+    return config;
+}
+
+SimulatedCameraConfig manualMicroscope(std::vector<std::pair<int, int>> sizes = {{1280, 720}, {640, 480}})
+{
+    SimulatedCameraConfig config = defaultSimulatedMicroscope();
+    config.device.formats.clear();
+    for (auto [w, h] : sizes)
+        config.device.formats.push_back({PixelFormat::MJPEG, w, h, {{30, 30}}});
+    config.paced = false;
+    return config;
+}
+
+SimulatedCameraConfig manualWebcam()
+{
+    return manualCamera("Integrated Webcam", "platform:webcam", CameraDeviceType::BuiltIn, {{320, 240}});
+}
+
+class CameraControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testing::testApplication(); }
+
+    void makeController(std::vector<SimulatedCameraConfig> cameras)
+    {
+        system = SimulatedCameraSystem::create(std::move(cameras));
+        clock = std::make_shared<ManualClock>(5000);
+        controller = CameraController::create(system->createBackend(), {"org.tarnel.tests", clock});
+        delegate = std::make_unique<RecordingDelegate>();
+        controller->setDelegate(delegate.get());
+    }
+
+    void start(std::optional<std::string> uniqueID, CameraResolution resolution)
+    {
+        controller->start(std::move(uniqueID), resolution);
+        controller->drainQueuesForTesting();
+        runUiThreadCalls();
+    }
+
+    // One frame from every streaming camera, stamped now, carried through the frame queue.
+    // The UI thread's share (the delegate calls) waits for runUiThreadCalls().
+    int deliverFrame()
+    {
+        const int delivered = system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6));
+        controller->drainQueuesForTesting();
+        return delivered;
+    }
+
+    std::shared_ptr<SimulatedCameraSystem> system;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<CameraController> controller;
+    std::unique_ptr<RecordingDelegate> delegate;
+};
+
+const QString cameraConnected = QStringLiteral("Camera connected");
+
+TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStopped)
+{
+    makeController({manualMicroscope()});
+    start(std::nullopt, {1280, 720, 30});
+    ASSERT_EQ(delegate->statuses, std::vector<QString>{cameraConnected});
+
+    ASSERT_EQ(deliverFrame(), 1);
+    runUiThreadCalls();
+    ASSERT_EQ(delegate->previews.size(), 1u);
+    EXPECT_EQ(delegate->previews[0].size(), QSize(960, 540));
+    EXPECT_EQ(delegate->previews[0].format(), QImage::Format_RGB32);
+
+    const QImage full = controller->latestRawCGImage();
+    EXPECT_EQ(full.size(), QSize(1280, 720));
+    EXPECT_EQ(full.format(), QImage::Format_RGB32);
+
+    controller->stop();
+    controller->drainQueuesForTesting();
+    EXPECT_TRUE(controller->latestRawCGImage().isNull());
+    EXPECT_EQ(deliverFrame(), 0);  // the stream is off
+    runUiThreadCalls();
+    EXPECT_EQ(delegate->statuses.size(), 1u);  // stop posts nothing
+
+    // A new start fills the slot again.
+    start(std::nullopt, {1280, 720, 30});
+    deliverFrame();
+    EXPECT_FALSE(controller->latestRawCGImage().isNull());
+}
+
+TEST_F(CameraControllerTest, ChoosesTheCameraAskedForElseThePreferredOne)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> uniqueID;
+        QSize previewSize;  // tells which camera streams: the webcam is 320 × 240
+    };
+    const Case cases[] = {
+        {"exact id", std::string("platform:webcam"), {320, 240}},
+        {"unknown id falls back to the microscope", std::string("0xdeadbeef"), {640, 480}},
+        {"no id takes the microscope", std::nullopt, {640, 480}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeController({manualWebcam(), manualMicroscope({{640, 480}})});
+        start(c.uniqueID, {640, 480, 30});
+        ASSERT_EQ(deliverFrame(), 1);
+        runUiThreadCalls();
+        ASSERT_EQ(delegate->previews.size(), 1u);
+        EXPECT_EQ(delegate->previews[0].size(), c.previewSize);
+    }
+}
+
+TEST_F(CameraControllerTest, UnsupportedResolutionIsCorrectedToTheFirstSupported)
+{
+    makeController({manualMicroscope({{1280, 720}, {640, 480}})});
+    start(std::nullopt, {1920, 1080, 30});
+    EXPECT_EQ(controller->selectedResolutionForTesting(), (CameraResolution{1280, 720, 30}));
+    deliverFrame();
+    EXPECT_EQ(controller->latestRawCGImage().size(), QSize(1280, 720));
+}
+
+TEST_F(CameraControllerTest, NoCameraPostsTheNoCameraStatusOnly)
+{
+    makeController({});
+    start(std::nullopt, {1920, 1080, 30});
+    EXPECT_EQ(delegate->statuses,
+              std::vector<QString>{QStringLiteral("No camera found. Connect the microscope and click Refresh.")});
+}
+
+TEST_F(CameraControllerTest, FramesCloserThan16msGetNoPreviewButBecomeTheNewestFrame)
+{
+    makeController({manualMicroscope({{640, 480}})});
+    start(std::nullopt, {640, 480, 30});
+
+    deliverFrame();
+    runUiThreadCalls();
+    clock->advance(10);
+    deliverFrame();
+    runUiThreadCalls();
+    EXPECT_EQ(delegate->previews.size(), 1u);
+
+    // The second frame (pattern index 1) is the newest one even though it was not previewed.
+    const QImage expected = PreviewRenderer().renderFullSize(
+        *SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 640, 480, 0, 1));
+    EXPECT_EQ(controller->latestRawCGImage(), expected);
+
+    clock->advance(6);  // 16 ms after the previewed frame
+    deliverFrame();
+    runUiThreadCalls();
+    EXPECT_EQ(delegate->previews.size(), 2u);
+}
+
+TEST_F(CameraControllerTest, NoNewPreviewWhileTheUiHasNotTakenTheLastOne)
+{
+    makeController({manualMicroscope({{640, 480}})});
+    start(std::nullopt, {640, 480, 30});
+
+    deliverFrame();  // its preview waits for the UI thread
+    clock->advance(20);
+    deliverFrame();
+    clock->advance(20);
+    deliverFrame();
+    runUiThreadCalls();
+    EXPECT_EQ(delegate->previews.size(), 1u);
+
+    clock->advance(20);
+    deliverFrame();
+    runUiThreadCalls();
+    EXPECT_EQ(delegate->previews.size(), 2u);
+}
+
+TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
+{
+    makeController({manualMicroscope({{640, 480}})});
+    controller->start(std::nullopt, {640, 480, 30});
+    controller->drainQueuesForTesting();
+    deliverFrame();
+    delegate.reset();  // status and preview are still queued for the UI thread
+    runUiThreadCalls();
+
+    delegate = std::make_unique<RecordingDelegate>();
+    controller->setDelegate(delegate.get());
+    clock->advance(20);
+    deliverFrame();
+    controller->start(std::nullopt, {640, 480, 30});
+    controller->drainQueuesForTesting();
+    controller.reset();
+    runUiThreadCalls();
+    EXPECT_TRUE(delegate->previews.empty());
+    EXPECT_TRUE(delegate->statuses.empty());
+}
+
+TEST_F(CameraControllerTest, UnpluggingEndsTheStreamQuietlyAndTheMonitorReportsIt)
+{
+    makeController({manualMicroscope({{640, 480}})});
+    std::vector<std::string> connected, disconnected;
+    auto monitor = system->createMonitor();
+    ASSERT_TRUE(monitor->start({[&](const CameraDevice &d) { connected.push_back(d.uniqueID); },
+                                [&](const CameraDevice &d) { disconnected.push_back(d.localizedName); }}));
+    start(std::nullopt, {640, 480, 30});
+
+    system->unplug("0x141000001b3f2002");
+    EXPECT_EQ(deliverFrame(), 0);
+    runUiThreadCalls();
+    EXPECT_EQ(disconnected, std::vector<std::string>{"GENERAL - UVC"});
+    EXPECT_EQ(delegate->statuses, std::vector<QString>{cameraConnected});
+
+    system->plug(manualMicroscope({{640, 480}}));
+    runUiThreadCalls();
+    EXPECT_EQ(connected, std::vector<std::string>{"0x141000001b3f2002"});
+    start(std::nullopt, {640, 480, 30});
+    EXPECT_EQ(deliverFrame(), 1);
+}
+
+TEST_F(CameraControllerTest, PacedMicroscopeStreamsOnItsOwn)
+{
+    SimulatedCameraConfig paced = defaultSimulatedMicroscope();
+    system = SimulatedCameraSystem::create({paced});
+    controller = CameraController::create(system->createBackend());
+    delegate = std::make_unique<RecordingDelegate>();
+    controller->setDelegate(delegate.get());
+    controller->start(std::nullopt, {640, 480, 30});
+
+    QElapsedTimer waited;
+    waited.start();
+    while (delegate->previews.size() < 3 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GE(delegate->previews.size(), 3u);
+    EXPECT_EQ(delegate->previews.back().size(), QSize(640, 480));
+    controller.reset();  // stops the stream from the UI thread
+}
+
+}  // namespace
+}  // namespace tarnel
