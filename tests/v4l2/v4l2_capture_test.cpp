@@ -1,0 +1,220 @@
+// The real V4L2 start sequence and capture loop on a fake device: frames and their time
+// stamps, a camera that vanishes, a camera that stalls, and how each start failure reaches
+// the window as a status text.
+
+#include "capture_test_support.h"
+#include "fake_v4l2_device.h"
+
+#include "app/camera/camera_controller.h"
+#include "platform/v4l2/v4l2_capture_backend.h"
+
+#include <QElapsedTimer>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace tarnel {
+namespace {
+
+using testing::FakeNode;
+using testing::FakePushedFrame;
+using testing::FakeV4l2Device;
+
+// Frames the sink received, waited for without sleeping blindly.
+class FrameCollector
+{
+public:
+    FrameSink sink()
+    {
+        return [this](CameraFramePtr frame) {
+            std::lock_guard lock(mutex_);
+            frames_.push_back(std::move(frame));
+            arrived_.notify_all();
+        };
+    }
+    bool waitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::seconds(5), [&] { return frames_.size() >= count; });
+    }
+    std::vector<CameraFramePtr> frames() const
+    {
+        std::lock_guard lock(mutex_);
+        return frames_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<CameraFramePtr> frames_;
+};
+
+FakeNode microscopeNode()
+{
+    FakeNode node;
+    node.formats = {{V4L2_PIX_FMT_MJPEG, {{1280, 720, {{1, 30}}}, {640, 480, {{1, 30}}}}},
+                    {V4L2_PIX_FMT_YUYV, {{640, 480, {{1, 30}}}}}};
+    return node;
+}
+
+CameraDevice microscopeDevice()
+{
+    CameraDevice device;
+    device.uniqueID = "0x012000001b3f2002";
+    device.localizedName = "GENERAL - UVC";
+    device.devicePath = "/dev/video0";
+    device.formats = {{PixelFormat::MJPEG, 1280, 720, {{30, 30}}}, {PixelFormat::MJPEG, 640, 480, {{30, 30}}}};
+    return device;
+}
+
+bool eventually(const std::function<bool()> &condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 5000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class V4l2CaptureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { io->addNode("/dev/video0", microscopeNode()); }
+
+    // Opens, sets 640 × 480 MJPEG at 30 fps and streams into the collector.
+    void startStreaming(V4l2StreamOptions options = {})
+    {
+        backend = std::make_unique<V4l2CaptureBackend>(io, [] { return std::vector<VideoNode>{}; }, options);
+        ASSERT_EQ(backend->openDevice(microscopeDevice()).outcome, OpenOutcome::Opened);
+        ASSERT_TRUE(backend->setFormat({PixelFormat::MJPEG, 640, 480, {{30, 30}}}, 30.0).ok());
+        ASSERT_TRUE(backend->prepareOutput(collector.sink()));
+        ASSERT_TRUE(backend->startStreaming().ok());
+    }
+
+    std::shared_ptr<FakeV4l2Device> io = std::make_shared<FakeV4l2Device>();
+    FrameCollector collector;
+    std::unique_ptr<V4l2CaptureBackend> backend;
+};
+
+TEST_F(V4l2CaptureTest, FramesAreCopiedOutWithTheDriversMonotonicTimeStamp)
+{
+    startStreaming();
+    EXPECT_EQ(io->lastFormat().pixelformat, V4L2_PIX_FMT_MJPEG);
+    EXPECT_EQ(io->lastFormat().width, 640u);
+    EXPECT_EQ(io->lastTimePerFrame().numerator, 1u);
+    EXPECT_EQ(io->lastTimePerFrame().denominator, 30u);
+
+    ASSERT_TRUE(io->pushFrame({{0xFF, 0xD8, 1, 2, 0xFF, 0xD9}, V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC, {12, 500}}));
+    // A buffer the driver flags as broken is dropped; one with an unknown clock is stamped now.
+    ASSERT_TRUE(io->pushFrame({{9, 9, 9}, V4L2_BUF_FLAG_ERROR | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC, {13, 0}}));
+    ASSERT_TRUE(io->pushFrame({{7, 7}, V4L2_BUF_FLAG_TIMESTAMP_UNKNOWN, {1, 0}}));
+    ASSERT_TRUE(collector.waitFor(2));
+
+    const auto frames = collector.frames();
+    EXPECT_EQ(frames[0]->data, (std::vector<std::uint8_t>{0xFF, 0xD8, 1, 2, 0xFF, 0xD9}));
+    EXPECT_EQ(frames[0]->timestampNs, 12'000'500'000);
+    EXPECT_EQ((std::pair{frames[0]->width, frames[0]->height}), (std::pair{640, 480}));
+    EXPECT_EQ(frames[1]->data, (std::vector<std::uint8_t>{7, 7}));
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    EXPECT_GT(frames[1]->timestampNs, (std::int64_t(now.tv_sec) - 60) * 1'000'000'000);
+
+    // Buffers go back to the driver, so the stream keeps going past the buffer count.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(io->waitForQueuedBuffer());
+        ASSERT_TRUE(io->pushFrame({{std::uint8_t(i)}}));
+    }
+    EXPECT_TRUE(collector.waitFor(8));
+
+    backend->stopStreaming();
+    EXPECT_FALSE(backend->isStreaming());
+    EXPECT_FALSE(io->pushFrame({{1}}));
+    backend->closeDevice();
+    EXPECT_EQ(io->openDescriptors(), 0);
+}
+
+TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamQuietly)
+{
+    startStreaming();
+    io->vanish();
+    ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));
+    EXPECT_LE(io->dequeueCallsAfterVanish(), 1);  // no busy loop on a dead descriptor
+    backend->closeDevice();
+    EXPECT_EQ(io->openDescriptors(), 0);
+}
+
+TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
+{
+    startStreaming({4, 30});
+    ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 2; }));  // restarted after the silence
+    ASSERT_TRUE(io->waitForQueuedBuffer());
+    ASSERT_TRUE(io->pushFrame({{1}}));  // it came back: the allowance is renewed
+    ASSERT_TRUE(collector.waitFor(1));
+    ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 3; }));
+    ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));  // silent again after the restart
+    EXPECT_EQ(io->streamOnCount(), 3);
+}
+
+// The real V4L2 backend, except that the camera list is the recorded description: a node
+// that refuses to open could not describe itself, but the window may still ask for it.
+class RecordedListBackend final : public CaptureBackend
+{
+public:
+    explicit RecordedListBackend(std::shared_ptr<FakeV4l2Device> io)
+        : inner_(std::move(io), [] { return std::vector<VideoNode>{}; })
+    {
+    }
+    std::vector<CameraDevice> discoverDevices() override { return {microscopeDevice()}; }
+    void closeDevice() override { inner_.closeDevice(); }
+    OpenResult openDevice(const CameraDevice &device) override { return inner_.openDevice(device); }
+    CaptureResult setFormat(const CameraFormat &format, std::optional<double> rate) override
+    {
+        return inner_.setFormat(format, rate);
+    }
+    bool prepareOutput(FrameSink sink) override { return inner_.prepareOutput(std::move(sink)); }
+    CaptureResult startStreaming() override { return inner_.startStreaming(); }
+    void stopStreaming() override { inner_.stopStreaming(); }
+    bool isStreaming() const override { return inner_.isStreaming(); }
+
+private:
+    V4l2CaptureBackend inner_;
+};
+
+TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
+{
+    tarnel::testing::testApplication();
+    struct Case {
+        const char *name;
+        std::function<void(FakeNode &)> breakNode;
+        QString status;
+    };
+    const Case cases[] = {
+        {"works", [](FakeNode &) {}, "Camera connected"},
+        {"open refused", [](FakeNode &n) { n.openErrno = EACCES; }, "Camera start failed: Permission denied"},
+        {"no capture", [](FakeNode &n) { n.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING; },
+         "Cannot add camera input."},
+        {"format busy", [](FakeNode &n) { n.setFormatErrno = EBUSY; },
+         "Camera start failed: Device or resource busy"},
+        {"no buffers", [](FakeNode &n) { n.requestBuffersErrno = ENOMEM; }, "Cannot add video output."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto io = std::make_shared<FakeV4l2Device>();
+        FakeNode node = microscopeNode();
+        c.breakNode(node);
+        io->addNode("/dev/video0", node);
+        auto controller = CameraController::create(std::make_unique<RecordedListBackend>(io));
+        tarnel::testing::RecordingDelegate delegate;
+        controller->setDelegate(&delegate);
+        controller->start(std::nullopt, {640, 480, 30});
+        controller->drainQueuesForTesting();
+        tarnel::testing::runUiThreadCalls();
+        EXPECT_EQ(delegate.statuses, std::vector<QString>{c.status});
+    }
+}
+
+}  // namespace
+}  // namespace tarnel
