@@ -224,7 +224,9 @@ TEST_F(SnapReaderTest, DriverHeldEndpointIsFollowedOnTheButtonInputDevice)
                           {kStart + 300, release},
                           {kStart + 2000, press},
                           {kStart + 3100, release},
-                          {kStart + 3200, {ButtonKeyEvent::Kind::Failed, tool::kCodeNoDevice}}};
+                          {kStart + 3200, {ButtonKeyEvent::Kind::Failed, tool::kCodeNoDevice}},
+                          {kStart + 4000, press}};
+    // The failure ends the reader: the press after it is never read.
     EXPECT_EQ(
         run(5000, false),
         (Lines{

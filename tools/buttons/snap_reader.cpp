@@ -138,11 +138,11 @@ void readButtonInput(ButtonInputDevice &input, SnapDecoder &decoder, const SnapR
         case ButtonKeyEvent::Kind::Timeout:
             break;
         case ButtonKeyEvent::Kind::Failed:
+            // The input device went away with the microscope; the viewer restarts the tool.
             if (setup.debug)
                 setup.output->print("STATUS", "Photo button input read returned " +
                                                   tool::formatPlatformCode(event.code));
-            setup.clock->sleepMs(Timing::kFailurePauseMs, running);
-            break;
+            return;
         }
     }
 }

@@ -1,0 +1,46 @@
+#include "app/core/startup/app_delegate.h"
+
+#include "app/core/localization.h"
+#include "platform/camera_access/camera_access_check.h"
+
+#include <QMessageBox>
+
+namespace tarnel {
+
+AppDelegate::AppDelegate(std::unique_ptr<CameraAccessCheck> accessCheck, EnvironmentFactory makeEnvironment,
+                         QObject *parent)
+    : QObject(parent), accessCheck_(std::move(accessCheck)), makeEnvironment_(std::move(makeEnvironment))
+{
+    showAccessAlert = [](const QString &message, const QString &informative) {
+        QMessageBox alert;
+        alert.setIcon(QMessageBox::Warning);
+        alert.setWindowTitle(QStringLiteral("TARNEL"));
+        alert.setText(message);
+        alert.setInformativeText(informative);
+        alert.exec();
+    };
+}
+
+AppDelegate::~AppDelegate()
+{
+    applicationWillTerminate();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (mainWindow_)
+        return;
+    if (accessCheck_ && !accessCheck_->canOpenEveryCamera() && showAccessAlert)
+        showAccessAlert(localized(QStringLiteral("需要摄像头权限"), QStringLiteral("Camera permission required")),
+                        localized(QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL。"),
+                                  QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > Camera.")));
+    mainWindow_ = std::make_unique<MainWindowController>(makeEnvironment_());
+    mainWindow_->showWindow();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    mainWindow_.reset();
+}
+
+}  // namespace tarnel

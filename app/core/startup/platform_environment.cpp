@@ -1,0 +1,44 @@
+#include "app/core/startup/platform_environment.h"
+
+#include "platform/camera_access/camera_access_check.h"
+#include "platform/power/logind_sleep_wake_monitor.h"
+#include "platform/power/simulated_sleep_wake_monitor.h"
+#include "platform/simulated/simulated_camera_system.h"
+#include "platform/udev/udev_device_monitor.h"
+#include "platform/v4l2/v4l2_capture_backend.h"
+
+#include <QDBusConnection>
+
+namespace tarnel {
+
+MainWindowEnvironment makeDemoEnvironment()
+{
+    auto system = SimulatedCameraSystem::create();
+    MainWindowEnvironment environment;
+    environment.camera = CameraController::create(system->createBackend());
+    environment.deviceMonitor = system->createMonitor();
+    environment.sleepWake = std::make_unique<SimulatedSleepWakeMonitor>();
+    environment.scheduler = createQtUiScheduler();
+    environment.demoMode = true;
+    return environment;
+}
+
+MainWindowEnvironment makeSystemEnvironment()
+{
+    MainWindowEnvironment environment;
+    environment.camera = CameraController::create(makeV4l2CaptureBackend());
+    environment.deviceMonitor = makeUdevDeviceMonitor();
+    // Without a system bus (a container, a minimal session) the monitor simply never fires.
+    environment.sleepWake = std::make_unique<LogindSleepWakeMonitor>(QDBusConnection::systemBus());
+    environment.scheduler = createQtUiScheduler();
+    return environment;
+}
+
+std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo)
+{
+    if (demo)
+        return std::make_unique<FakeCameraAccessCheck>(true);
+    return std::make_unique<V4L2CameraAccessCheck>();
+}
+
+}  // namespace tarnel

@@ -1,0 +1,141 @@
+// The display path's image rules: zoom crop, size cap, mirror and rotation.
+
+#include "app/window/view_transform.h"
+
+#include <QTransform>
+#include <gtest/gtest.h>
+
+namespace tarnel {
+namespace {
+
+// An image whose every pixel is different, so any misplaced pixel shows.
+QImage numberedImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0xff));
+    return image;
+}
+
+// The view as a user sees it: mirrored left-right, then turned counter-clockwise on screen.
+QImage referenceTransform(const QImage &image, bool mirror, int degrees)
+{
+    QImage out = mirror ? image.mirrored(true, false) : image;
+    if (degrees != 0)
+        out = out.transformed(QTransform().rotate(-degrees), Qt::FastTransformation);
+    return out.convertToFormat(QImage::Format_RGB32);
+}
+
+struct CropCase {
+    QSize size;
+    double factor;
+    QRect expected;
+};
+
+TEST(ZoomCrop, CentredAndRoundedOutward)
+{
+    const CropCase cases[] = {
+        {{960, 540}, 1.0, {0, 0, 960, 540}},
+        {{960, 540}, 1.01, {0, 0, 960, 540}},          // within 1 % of 1.0: whole frame
+        {{960, 540}, 1.2, {80, 45, 800, 450}},         // one slider step: the central 1/1.2
+        {{960, 540}, 5.0, {384, 216, 192, 108}},
+        {{101, 51}, 1.4, {14, 7, 73, 37}},             // 72.14 × 36.43 at 14.43, 7.29: outward
+        {{3, 3}, 5.0, {1, 1, 1, 1}},                   // never below one pixel
+        {{640, 480}, 0.5, {0, 0, 640, 480}},           // below 1: no crop
+    };
+    for (const CropCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " @ " << c.factor);
+        EXPECT_EQ(zoomCropRect(c.size, c.factor), c.expected);
+    }
+}
+
+TEST(ZoomCrop, SharesTheFramePixelsAndShowsTheCentre)
+{
+    const QImage frame = numberedImage(200, 100);
+    PreviewImagePipeline pipeline;
+    const QImage cropped = pipeline.cropForZoom(frame, 2.0);
+    ASSERT_EQ(cropped.size(), QSize(100, 50));
+    EXPECT_EQ(cropped.constBits(), frame.constBits() + 25 * frame.bytesPerLine() + 50 * 4);  // no copy
+    EXPECT_EQ(cropped.pixel(0, 0), frame.pixel(50, 25));
+    EXPECT_EQ(cropped.pixel(99, 49), frame.pixel(149, 74));
+    EXPECT_EQ(pipeline.cropForZoom(frame, 1.0).constBits(), frame.constBits());
+}
+
+TEST(PreviewCap, LimitsToTheMaximumKeepingTheAspect)
+{
+    const std::pair<QSize, QSize> cases[] = {
+        {{1920, 1080}, {960, 540}}, {{640, 480}, {640, 480}}, {{960, 540}, {960, 540}},
+        {{1000, 540}, {960, 518}},  {{960, 541}, {958, 540}}, {{5000, 1}, {960, 1}},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(previewCapSize(in), out) << in.width() << "x" << in.height();
+}
+
+TEST(ViewTransform, MatchesMirrorThenCounterClockwiseTurn)
+{
+    const QImage image = numberedImage(7, 4);
+    PreviewImagePipeline pipeline;
+    for (bool mirror : {false, true}) {
+        for (int degrees : {0, 90, 180, 270}) {
+            SCOPED_TRACE(testing::Message() << "mirror " << mirror << " rotation " << degrees);
+            const QImage out = pipeline.applyViewTransform(image, mirror, degrees);
+            EXPECT_EQ(out, referenceTransform(image, mirror, degrees));
+        }
+    }
+}
+
+TEST(ViewTransform, MirrorPlusHalfTurnIsAVerticalFlip)
+{
+    const QImage image = numberedImage(9, 5);
+    PreviewImagePipeline pipeline;
+    EXPECT_EQ(pipeline.applyViewTransform(image, true, 180), image.mirrored(false, true));
+}
+
+TEST(ViewTransform, QuarterTurnSwapsTheSides)
+{
+    PreviewImagePipeline pipeline;
+    const QImage out = pipeline.process(numberedImage(1920, 1080), 1.0, false, 90);
+    EXPECT_EQ(out.size(), QSize(540, 960));
+    EXPECT_EQ(pipeline.process(numberedImage(640, 480), 1.0, false, 0).size(), QSize(640, 480));
+}
+
+TEST(ViewTransform, NothingToDoReturnsTheSameImage)
+{
+    const QImage image = numberedImage(8, 8);
+    PreviewImagePipeline pipeline;
+    EXPECT_EQ(pipeline.applyViewTransform(image, false, 0).constBits(), image.constBits());
+    EXPECT_EQ(pipeline.applyViewTransform(image, false, 45).constBits(), image.constBits());
+}
+
+TEST(DisplayPath, CropsBeforeCappingAndTransforming)
+{
+    // A 4K frame zoomed 2× is a 1920 × 1080 crop, capped to 960 × 540 by nearest neighbour,
+    // then turned: every turn and mirror of it matches the reference.
+    const QImage frame = numberedImage(3840, 2160);
+    PreviewImagePipeline pipeline;
+    const QImage plain = pipeline.process(frame, 2.0, false, 0);
+    ASSERT_EQ(plain.size(), QSize(960, 540));
+    // Nearest neighbour, sampled at the centre of each 2 × 2 block: every second pixel, unblended.
+    EXPECT_EQ(plain.pixel(0, 0), frame.pixel(961, 541));
+    EXPECT_EQ(plain.pixel(1, 1), frame.pixel(963, 543));
+    EXPECT_EQ(plain.pixel(959, 539), frame.pixel(2879, 1619));
+
+    for (bool mirror : {false, true}) {
+        for (int degrees : {90, 180, 270}) {
+            const QImage turned = pipeline.process(frame, 2.0, mirror, degrees);
+            EXPECT_EQ(turned, referenceTransform(plain, mirror, degrees)) << mirror << " " << degrees;
+        }
+    }
+}
+
+TEST(DisplayPath, ReadsUnusualPixelFormats)
+{
+    QImage rgb888 = numberedImage(20, 10).convertToFormat(QImage::Format_RGB888);
+    PreviewImagePipeline pipeline;
+    const QImage out = pipeline.process(rgb888, 1.0, true, 0);
+    EXPECT_EQ(out, referenceTransform(rgb888.convertToFormat(QImage::Format_RGB32), true, 0));
+}
+
+}  // namespace
+}  // namespace tarnel

@@ -1,0 +1,77 @@
+#include "window_test_support.h"
+
+#include "app/window/preview_container.h"
+
+namespace tarnel {
+
+QWidget *MainWindowTestAccess::previewContainer() const
+{
+    return w.previewContainer;
+}
+
+WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool demo)
+    : system(SimulatedCameraSystem::create(std::move(cameras)))
+{
+    MainWindowEnvironment environment;
+    environment.camera = CameraController::create(system->createBackend());
+    environment.deviceMonitor = system->createMonitor();
+    auto sleep = std::make_unique<SimulatedSleepWakeMonitor>();
+    sleepWake = sleep.get();
+    environment.sleepWake = std::move(sleep);
+    auto clock = std::make_unique<ManualUiScheduler>();
+    scheduler = clock.get();
+    environment.scheduler = std::move(clock);
+    environment.demoMode = demo;
+    window = std::make_unique<MainWindowController>(std::move(environment));
+    access = std::make_unique<MainWindowTestAccess>(*window);
+    window->window()->resize(1260, 780);
+}
+
+WindowHarness::~WindowHarness()
+{
+    access.reset();
+    window.reset();
+}
+
+void WindowHarness::finishLaunching()
+{
+    advance(0.4);
+}
+
+void WindowHarness::deliverFrame(int width, int height)
+{
+    window->cameraController(access->camera(), patternFrame(width, height));
+}
+
+SimulatedCameraConfig WindowHarness::manualMicroscope()
+{
+    SimulatedCameraConfig config = defaultSimulatedMicroscope();
+    config.paced = false;
+    return config;
+}
+
+SimulatedCameraConfig WindowHarness::camera(const std::string &name, const std::string &uniqueID,
+                                            CameraDeviceType type, std::vector<std::pair<int, int>> sizes)
+{
+    SimulatedCameraConfig config;
+    config.paced = false;
+    config.device.uniqueID = uniqueID;
+    config.device.localizedName = name;
+    config.device.deviceType = type;
+    for (auto [w, h] : sizes)
+        config.device.formats.push_back({PixelFormat::MJPEG, w, h, {{30, 30}}});
+    return config;
+}
+
+QImage patternFrame(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x & 0xff, y & 0xff, ((x >> 8) << 4) | (y >> 8));
+    }
+    return image;
+}
+
+}  // namespace tarnel
