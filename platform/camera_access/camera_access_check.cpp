@@ -8,7 +8,15 @@
 
 namespace tarnel {
 
-V4L2CameraAccessCheck::V4L2CameraAccessCheck(QString deviceFolder) : deviceFolder_(std::move(deviceFolder)) {}
+int V4L2CameraAccessCheck::systemAccessProbe(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0 ? 0 : errno;
+}
+
+V4L2CameraAccessCheck::V4L2CameraAccessCheck(QString deviceFolder, AccessProbe probe)
+    : deviceFolder_(std::move(deviceFolder)), probe_(std::move(probe))
+{
+}
 
 bool V4L2CameraAccessCheck::canOpenEveryCamera() const
 {
@@ -24,10 +32,10 @@ QStringList V4L2CameraAccessCheck::inaccessibleNodes() const
     for (const QString &name : names) {
         if (!videoNode.match(name).hasMatch())
             continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        // access() checks mode bits and ACLs without opening, so no camera is woken up.
-        if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
-            refused.append(folder.filePath(name));
+        const QString path = folder.filePath(name);
+        const int error = probe_(path);
+        if (error == EACCES || error == EPERM)
+            refused.append(path);
     }
     return refused;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tarnel {
 
@@ -19,7 +20,13 @@ public:
 // Looks at the V4L2 nodes under `deviceFolder` ("/dev" by default) named video<N>.
 class V4L2CameraAccessCheck : public CameraAccessCheck {
 public:
-    explicit V4L2CameraAccessCheck(QString deviceFolder = QStringLiteral("/dev"));
+    // 0 when the node may be opened for reading and writing, else an errno. The default asks
+    // access(2), which honours mode bits and ACLs without opening (and so waking) the camera.
+    using AccessProbe = std::function<int(const QString &path)>;
+    static int systemAccessProbe(const QString &path);
+
+    explicit V4L2CameraAccessCheck(QString deviceFolder = QStringLiteral("/dev"),
+                                   AccessProbe probe = &V4L2CameraAccessCheck::systemAccessProbe);
     bool canOpenEveryCamera() const override;
 
     // The nodes this user cannot open for reading and writing (EACCES or EPERM).
@@ -27,6 +34,7 @@ public:
 
 private:
     QString deviceFolder_;
+    AccessProbe probe_;
 };
 
 class FakeCameraAccessCheck : public CameraAccessCheck {

@@ -151,15 +151,30 @@ TEST_F(HidProbeTest, AllMatchesEveryDeviceIncludingOnesWithoutUsb)
 
 TEST_F(HidProbeTest, AnUnreadableNodeNamesTheNodeAndTheFix)
 {
-    subsystem.present = {microscopeButton()};
+    // The packaged udev rule opens the microscope; any other device needs the input group.
+    subsystem.present = {microscopeButton(), usbKeyboard()};
     subsystem.openFailures["/dev/input/event7"] = tool::kCodeNotPrivileged;
-    EXPECT_EQ(run(), 0);
+    subsystem.openFailures["/dev/input/event3"] = tool::kCodeNotPrivileged;
+    EXPECT_EQ(run({"--all"}), 0);
     const std::vector<std::string> lines = out.lines();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], "HID DEVICE matched VID_1B3F PID_2002 manufacturer=GENERAL product=GENERAL - UVC");
-    EXPECT_THAT(lines[3], ::testing::StartsWith("STATUS Cannot read /dev/input/event7: permission denied."));
-    EXPECT_THAT(lines[3], ::testing::HasSubstr("70-tarnel.rules"));
-    EXPECT_THAT(lines[3], ::testing::HasSubstr("input group"));
+    EXPECT_EQ(lines[3],
+              "STATUS Cannot read /dev/input/event7: permission denied. Install "
+              "packaging/udev/70-tarnel.rules into /etc/udev/rules.d, run \"udevadm control --reload && "
+              "udevadm trigger\" as root, then replug the microscope.");
+    EXPECT_EQ(lines[5],
+              "STATUS Cannot read /dev/input/event3: permission denied. Add your user to the input group "
+              "(\"sudo usermod -aG input $USER\") and log in again, or run the probe as root.");
+    EXPECT_EQ(lines[6], "STATUS HID probe stopped.");
+}
+
+TEST_F(HidProbeTest, AnotherOpenFailureIsReportedWithItsCode)
+{
+    subsystem.present = {microscopeButton()};
+    subsystem.openFailures["/dev/input/event7"] = tool::kCodeNoDevice;
+    EXPECT_EQ(run(), 0);
+    EXPECT_THAT(out.lines(), ::testing::Contains("STATUS Cannot read /dev/input/event7: 0xe00002c0"));
 }
 
 struct DeviceStringCase {

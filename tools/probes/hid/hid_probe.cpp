@@ -14,6 +14,25 @@ namespace
 
 constexpr std::size_t kDeviceStringBufferSize = 512; // including the terminating zero
 
+// The microscope the packaged udev rule opens to the logged-in user.
+constexpr std::uint16_t kRuleVendorId = 0x1B3F;
+constexpr std::uint16_t kRuleProductId = 0x2002;
+
+// Names the node and the fix: the packaged udev rule for the microscope, the input group for the rest.
+std::string permissionHint(const InputDeviceDescription &device)
+{
+    if (device.hasUsbAncestor && device.vendorId == kRuleVendorId && device.productId == kRuleProductId)
+        return formatText(
+            "STATUS Cannot read %s: permission denied. Install packaging/udev/70-tarnel.rules into "
+            "/etc/udev/rules.d, run \"udevadm control --reload && udevadm trigger\" as root, then "
+            "replug the microscope.",
+            device.node.c_str());
+    return formatText(
+        "STATUS Cannot read %s: permission denied. Add your user to the input group (\"sudo usermod "
+        "-aG input $USER\") and log in again, or run the probe as root.",
+        device.node.c_str());
+}
+
 bool isValidUtf8WithoutControls(const std::string &text)
 {
     std::size_t i = 0;
@@ -139,10 +158,7 @@ class HidProbe
                                   printableDeviceString(device.product).c_str()));
         const PlatformCode opened = subsystem_.openDevice(device);
         if (opened == tool::kCodeNotPrivileged)
-            out_.writeLine(formatText("STATUS Cannot read %s: permission denied. Install the udev rule "
-                                      "70-tarnel.rules (packaging/udev) into /etc/udev/rules.d, or add your "
-                                      "user to the input group and log in again; then replug the device.",
-                                      device.node.c_str()));
+            out_.writeLine(permissionHint(device));
         else if (opened != tool::kCodeSuccess)
             out_.writeLine(formatText("STATUS Cannot read %s: %s", device.node.c_str(),
                                       tool::formatPlatformCode(opened).c_str()));
