@@ -24,8 +24,9 @@ expected_location() {
 # The microscope's capture node (/dev/videoN with index 0), empty when there is none.
 microscope_node() {
     for _node in /sys/class/video4linux/video*; do
-        [ "$(cat "$_node/name" 2>/dev/null)" = "GENERAL - UVC" ] && [ "$(cat "$_node/index" 2>/dev/null)" = 0 ] &&
-            { echo "/dev/${_node##*/}"; return 0; }
+        # uvcvideo appends the function's name: "GENERAL - UVC: GENERAL - UVC".
+        case $(cat "$_node/name" 2>/dev/null) in "GENERAL - UVC"*) ;; *) continue ;; esac
+        [ "$(cat "$_node/index" 2>/dev/null)" = 0 ] && { echo "/dev/${_node##*/}"; return 0; }
     done
     return 1
 }
