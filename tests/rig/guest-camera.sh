@@ -41,12 +41,24 @@ capture() {  # capture TITLE DEVICE FORMAT SIZE FRAMES
     $cam capture "$@" --timeout 90 >/tmp/capture.out 2>&1
     status=$?
     show "capture $* (exit $status)" /tmp/capture.out
+    if [ "$status" != 0 ]; then
+        echo "----- emulator log, last stream"
+        grep -E 'commit|sent|unplug|plug' /tmp/gadget.log | tail -n 12
+        echo "-----"
+    fi
     check "capture $title: $4 whole $2 $3 frames" [ "$status" = 0 ]
     check "capture $title: timestamps never go back" grep -q ' backwards_timestamps=0 ' /tmp/capture.out
 }
+# Cold start: the emulator still encodes its 1080p frames on demand, so the first frame takes
+# over a second to arrive, as a real camera's may after STREAMON. The stream must wait for it.
+if ! grep -q 'JPEG rings complete' /tmp/gadget.log; then
+    capture "cold start" "$UID_EXPECTED" MJPEG 1920x1080 3
+fi
+i=0; while ! grep -q 'JPEG rings complete' /tmp/gadget.log && [ $i -lt 120 ]; do sleep 1; i=$((i + 1)); done
+echo "INFO emulator: $(grep -o 'JPEG rings complete.*' /tmp/gadget.log)"
 capture microscope "$UID_EXPECTED" MJPEG 640x480 20
 capture microscope "$UID_EXPECTED" MJPEG 1280x720 10
-capture microscope "$UID_EXPECTED" MJPEG 1920x1080 5
+capture microscope "$UID_EXPECTED" MJPEG 1920x1080 10
 capture microscope "$UID_EXPECTED" YUYV 640x480 20
 capture microscope "$UID_EXPECTED" YUYV 320x240 10
 VIVID_FORMAT=$(grep "^FORMAT $VIVID YUYV " /tmp/list.out | head -n1 | cut -d' ' -f4)
