@@ -52,7 +52,11 @@ capture() {  # capture TITLE DEVICE FORMAT SIZE FRAMES
 # Cold start: the emulator still encodes its 1080p frames on demand, so the first frame takes
 # over a second to arrive, as a real camera's may after STREAMON. The stream must wait for it.
 if ! grep -q 'JPEG rings complete' /tmp/gadget.log; then
+    commits=$(grep -c 'commit:' /tmp/gadget.log)
     capture "cold start" "$UID_EXPECTED" MJPEG 1920x1080 3
+    # More than one commit for one capture means the stream was restarted while it waited.
+    echo "INFO cold start: $(($(grep -c 'commit:' /tmp/gadget.log) - commits)) stream commit(s) for one capture;" \
+        "first frame $(sed -n 's/^FRAME good=1 after=//p' /tmp/capture.out)"
 fi
 i=0; while ! grep -q 'JPEG rings complete' /tmp/gadget.log && [ $i -lt 120 ]; do sleep 1; i=$((i + 1)); done
 echo "INFO emulator: $(grep -o 'JPEG rings complete.*' /tmp/gadget.log)"
