@@ -2,6 +2,7 @@
 
 #include "app/camera/microscope_identification.h"
 #include "app/camera/preview_renderer.h"
+#include "app/camera/recording/recording_frame_decoder.h"
 #include "app/core/localization.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,9 @@ CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backen
     : backend_(std::move(backend)),
       clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       previewRenderer_(std::make_unique<PreviewRenderer>()),
-      recording_(makeRecordingState()),
+      recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
+      decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
+      recording_(makeRecordingState(options)),
       recordingQueue_(options.applicationIdentifier + ".camera.recording"),
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
@@ -238,32 +241,41 @@ void CameraController::processFrame(const CameraFramePtr &frame)
         std::lock_guard lock(latestRawPixelBufferLock_);
         latestRawPixelBuffer_ = frame;
     }
-    handOffToRecorder(frame);
-    producePreview(frame);
+    const I420ImagePtr decoded = handOffToRecorder(frame);
+    producePreview(frame, decoded);
 }
 
-void CameraController::handOffToRecorder(const CameraFramePtr &frame)
+I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
 {
     if (!recordingActive_.load() || finishingRecording_.load())
-        return;
+        return nullptr;
     {
         std::lock_guard lock(recordingControlLock_);
         if (stopRecordingRequested_)
-            return;
+            return nullptr;
     }
     {
         std::lock_guard lock(recordingFramePendingLock_);
         if (recordingFramePending_)
-            return;  // one frame in flight at most; this one is left out of the recording
+            return nullptr;  // one frame in flight at most; this one is left out of the recording
         recordingFramePending_ = true;
     }
-    recordingQueue_.post([weak = weak_from_this(), frame] {
+    // Decoded here, once: the recorder encodes this picture and the preview reuses it.
+    RecordedFrame recorded{recordingDecoder_->decode(*frame), frame->timestampNs,
+                           hasFullRangeColor(frame->pixelFormat)};
+    if (!recorded.image) {
+        std::lock_guard lock(recordingFramePendingLock_);
+        recordingFramePending_ = false;  // a corrupt frame is dropped
+        return nullptr;
+    }
+    recordingQueue_.post([weak = weak_from_this(), recorded] {
         if (auto self = weak.lock())
-            self->recordFrame(frame);
+            self->recordFrame(recorded);
     });
+    return recorded.image;
 }
 
-void CameraController::producePreview(const CameraFramePtr &frame)
+void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded)
 {
     const double now = clock_->nowMilliseconds();
     if (now - lastFrameMS_ < previewFrameIntervalMS)
@@ -280,7 +292,9 @@ void CameraController::producePreview(const CameraFramePtr &frame)
     const PreviewSize size = previewSizeForFrame(frame->width, frame->height);
     QImage image;
     if (size.width > 0 && size.height > 0)
-        image = previewRenderer_->render(*frame, size.width, size.height);
+        image = decoded ? decodedPreviewRenderer_->render(*decoded, hasFullRangeColor(frame->pixelFormat), size.width,
+                                                          size.height)
+                        : previewRenderer_->render(*frame, size.width, size.height);
     if (image.isNull()) {
         std::lock_guard lock(previewUpdateLock_);
         previewMainUpdatePending_ = false;

@@ -20,6 +20,9 @@
 #include "app/camera/camera_resolution.h"
 #include "app/camera/capture_backend.h"
 #include "app/camera/monotonic_clock.h"
+#include "app/camera/recording/i420_image.h"
+#include "app/camera/recording/movie_file.h"
+#include "app/camera/recording/movie_writer.h"
 #include "app/camera/serial_queue.h"
 
 #include <QImage>
@@ -34,7 +37,9 @@
 
 namespace tarnel {
 
+class I420PreviewRenderer;
 class PreviewRenderer;
+class RecordingFrameDecoder;
 
 class CameraController : public std::enable_shared_from_this<CameraController>
 {
@@ -46,6 +51,10 @@ public:
         std::string applicationIdentifier = "org.tarnel.TarnelMac";
         // The preview throttle's clock; the steady clock when none is given.
         std::shared_ptr<const MonotonicClock> clock;
+        // Where movies go and how they are written; the real file system and the FFmpeg writer
+        // when none is given.
+        std::shared_ptr<MovieFileSystem> movieFileSystem;
+        MovieWriterFactory movieWriterFactory;
     };
 
     static std::shared_ptr<CameraController> create(std::unique_ptr<CaptureBackend> backend);
@@ -107,8 +116,10 @@ private:
     FrameSink makeFrameSink();
     // Frame queue.
     void processFrame(const CameraFramePtr &frame);
-    void handOffToRecorder(const CameraFramePtr &frame);
-    void producePreview(const CameraFramePtr &frame);
+    // Answers the frame decoded for the recorder, when it was handed over, so the preview of
+    // the same frame is derived from that one decode.
+    I420ImagePtr handOffToRecorder(const CameraFramePtr &frame);
+    void producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded);
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     void postStatus(const QString &zh, const QString &en, const QString &detail = {});
@@ -117,7 +128,9 @@ private:
 
     // Recording queue; the per-frame recording job. Must clear recordingFramePending_ under
     // recordingFramePendingLock_ when it ends, whatever happens.
-    void recordFrame(const CameraFramePtr &frame);
+    void recordFrame(const RecordedFrame &frame);
+    bool isStopRecordingRequested();
+    void setStopRecordingRequested(bool requested);
 
     // The recorder's own state (writer, file, state machine), recording queue only. Defined by
     // the recording code; deleted through RecordingStateDeleter for the same reason.
@@ -125,7 +138,7 @@ private:
     struct RecordingStateDeleter {
         void operator()(RecordingState *state) const;
     };
-    static std::unique_ptr<RecordingState, RecordingStateDeleter> makeRecordingState();
+    static std::unique_ptr<RecordingState, RecordingStateDeleter> makeRecordingState(const Options &options);
 
     // UI thread only.
     QPointer<QObject> delegateObject_;
@@ -158,6 +171,8 @@ private:
     // Frame queue only.
     double lastFrameMS_ = 0;
     std::unique_ptr<PreviewRenderer> previewRenderer_;
+    std::unique_ptr<RecordingFrameDecoder> recordingDecoder_;
+    std::unique_ptr<I420PreviewRenderer> decodedPreviewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
     static constexpr int maxLivePreviewPixelWidth = 960;
     static constexpr int maxLivePreviewPixelHeight = 540;

@@ -98,9 +98,7 @@ std::optional<MovieWriteError> FfmpegMovieWriter::openEncoder(const H264EncoderT
     c->width = settings_.size.width;
     c->height = settings_.size.height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    // Pictures decoded from the camera's JPEG frames are full-range BT.601; say so in the
-    // stream instead of converting every pixel.
-    c->color_range = AVCOL_RANGE_JPEG;
+    c->color_range = settings_.fullRangeColor ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->time_base = movieTimeBase;
     int nominalRate = std::max(1, int(std::lround(settings_.nominalFrameRate)));
@@ -210,7 +208,7 @@ std::optional<MovieWriteError> FfmpegMovieWriter::append(const I420ImagePtr &ima
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = settings_.size.width;
     frame->height = settings_.size.height;
-    frame->color_range = AVCOL_RANGE_JPEG;
+    frame->color_range = encoder_->color_range;
     frame->pts = pts;
     // The encoder borrows the picture without copying it; the buffer reference keeps it alive
     // for as long as the encoder holds it.

@@ -61,6 +61,7 @@ using I420ImagePtr = std::shared_ptr<const I420Image>;
 struct RecordedFrame {
     I420ImagePtr image;
     std::int64_t timestampNs = 0; // CLOCK_MONOTONIC, as the camera stamped it
+    bool fullRangeColor = true;   // decoded from JPEG (full range) or a raw format (limited)
 };
 
 } // namespace tarnel

@@ -38,6 +38,9 @@ struct MovieWriterSettings {
     MovieSize size;
     double nominalFrameRate = 30; // the camera's, for rate control; time stamps rule timing
     std::int64_t averageBitRate = 8'000'000;
+    // JPEG frames decode to full-range Y'CbCr, raw camera formats are limited range; the
+    // stream says which, instead of converting every pixel.
+    bool fullRangeColor = true;
 };
 
 class MovieWriter

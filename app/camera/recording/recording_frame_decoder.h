@@ -1,0 +1,44 @@
+#pragma once
+// While recording, a frame handed to the recorder is decoded once, on the frame queue, to a
+// full-size I420 picture; the recorder encodes that picture and the preview image of the same
+// frame is scaled down from it, so the JPEG's entropy decoding (the dominant cost of MJPEG) is
+// never paid twice.
+//
+// Threads: a decoder is used on one thread (the frame queue).
+
+#include "app/camera/camera_frame.h"
+#include "app/camera/jpeg_frame_decoder.h"
+#include "app/camera/recording/i420_image.h"
+
+#include <QImage>
+#include <memory>
+#include <vector>
+
+namespace tarnel
+{
+
+class RecordingFrameDecoder
+{
+  public:
+    // The frame at full size in I420 (MJPEG: straight to Y'CbCr planes, chroma halved; raw
+    // formats converted with libyuv). Null for a frame that does not decode.
+    std::shared_ptr<I420Image> decode(const CameraFrame &frame);
+
+  private:
+    JpegFrameDecoder jpeg_;
+};
+
+// JPEG frames carry full-range Y'CbCr; raw camera formats limited range.
+bool hasFullRangeColor(PixelFormat format);
+
+// A preview image (Format_RGB32) of exactly width x height from a decoded picture.
+class I420PreviewRenderer
+{
+  public:
+    QImage render(const I420Image &picture, bool fullRangeColor, int width, int height);
+
+  private:
+    I420Image scaled_; // kept between frames: the preview size rarely changes
+};
+
+} // namespace tarnel

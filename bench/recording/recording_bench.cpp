@@ -1,0 +1,294 @@
+// Recording bench. Prints, for the simulated microscope's MJPEG frames at 1280 x 720,
+// 1920 x 1080 and 3840 x 2160, low-noise and sensor-noise, untransformed and with zoom 2 +
+// mirror + rotation 90:
+//   - frames our pipeline encodes per second (decode once to I420, libyuv view, x264),
+//   - the ratio of our per-frame cost to a naive pipeline measured in the same run (full RGB
+//     decode, the view in RGB, libswscale to yuv420p, the same encoder settings),
+//   - with --live: the share of frames the one-in-flight gate leaves out when the camera
+//     delivers 30 fps through the real CameraController, and the preview rate meanwhile.
+// A first table compares x264 presets and tunes on our pipeline at 1080p.
+//
+// Usage: tarnel_recording_bench [--quick] [--live]
+
+#include "app/camera/camera_controller.h"
+#include "app/camera/recording/ffmpeg_movie_writer.h"
+#include "app/camera/recording/movie_view_transform.h"
+#include "app/camera/recording/recording_frame_decoder.h"
+#include "platform/simulated/simulated_camera_system.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+#include <libyuv/planar_functions.h>
+#include <libyuv/rotate_argb.h>
+#include <libyuv/scale_argb.h>
+#include <turbojpeg.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace tarnel;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int lowNoise = 2;
+constexpr int sensorNoise = 40;
+constexpr std::int64_t frameNs = 33'333'333;
+const MovieViewOptions plainView{false, 0, 1.0};
+const MovieViewOptions turnedView{true, 90, 2.0};
+
+struct Scenario {
+    int width;
+    int height;
+    int noise;
+    bool transformed;
+};
+
+std::string scratchFolder()
+{
+    fs::path folder = fs::temp_directory_path() / "tarnel-recording-bench";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::vector<CameraFramePtr> cameraFrames(const Scenario &s, int count)
+{
+    std::vector<CameraFramePtr> frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, s.width, s.height, s.noise, i));
+    return frames;
+}
+
+std::unique_ptr<MovieWriter> openWriter(MovieSize size, const H264EncoderTuning &tuning,
+                                        MovieFileSystem &files)
+{
+    MovieWriterSettings settings;
+    settings.path = scratchFolder() + "/bench.mov";
+    settings.size = size;
+    settings.averageBitRate = movieAverageBitRate(size.width, size.height);
+    MovieWriterOpenResult opened = openFfmpegMovieWriter(settings, files, tuning);
+    if (!opened.writer) {
+        std::fprintf(stderr, "writer: %s\n", opened.error.detail.c_str());
+        std::exit(1);
+    }
+    return std::move(opened.writer);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Our pipeline: one decode to I420, the view in I420, the picture handed to x264 as is.
+double ourMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFramePtr> &frames,
+                               const H264EncoderTuning &tuning)
+{
+    auto files = makePosixMovieFileSystem();
+    const MovieViewOptions view = s.transformed ? turnedView : plainView;
+    MovieSize size = movieSizeForFrame(s.width, s.height, view.rotationDegrees);
+    auto writer = openWriter(size, tuning, *files);
+    RecordingFrameDecoder decoder;
+    auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        I420ImagePtr picture = decoder.decode(*frames[i]);
+        if (!isUntransformed(view))
+            picture = std::make_shared<I420Image>(transformForRecording(picture->view(), view, size));
+        writer->append(picture, std::int64_t(i) * frameNs);
+    }
+    writer->finish();
+    return 1000 * secondsSince(start) / double(frames.size());
+}
+
+// The naive pipeline: full RGB decode, the view applied to RGB, libswscale to yuv420p.
+double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFramePtr> &frames)
+{
+    auto files = makePosixMovieFileSystem();
+    const MovieViewOptions view = s.transformed ? turnedView : plainView;
+    MovieSize size = movieSizeForFrame(s.width, s.height, view.rotationDegrees);
+    auto writer = openWriter(size, {}, *files);
+    tjhandle jpeg = tjInitDecompress();
+    std::vector<std::uint8_t> rgb(std::size_t(s.width) * s.height * 4);
+    std::vector<std::uint8_t> scaled(rgb.size()), turned(rgb.size());
+    SwsContext *sws = sws_getContext(size.width, size.height, AV_PIX_FMT_BGRA, size.width, size.height,
+                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const CameraFrame &frame = *frames[i];
+        tjDecompress2(jpeg, frame.data.data(), frame.data.size(), rgb.data(), s.width, s.width * 4, s.height,
+                      TJPF_BGRA, 0);
+        const std::uint8_t *bgra = rgb.data();
+        if (s.transformed) {
+            PixelRect crop = zoomCropRect(s.width, s.height, view.zoomFactor);
+            libyuv::ARGBScale(rgb.data() + (crop.y * s.width + crop.x) * 4, s.width * 4, crop.width,
+                              crop.height, scaled.data(), s.width * 4, s.width, s.height,
+                              libyuv::kFilterBilinear);
+            libyuv::ARGBMirror(scaled.data(), s.width * 4, rgb.data(), s.width * 4, s.width, s.height);
+            libyuv::ARGBRotate(rgb.data(), s.width * 4, turned.data(), s.height * 4, s.width, s.height,
+                               libyuv::kRotate270);
+            bgra = turned.data();
+        }
+        auto picture = std::make_shared<I420Image>(size.width, size.height);
+        const std::uint8_t *src[1] = {bgra};
+        int srcStride[1] = {size.width * 4};
+        std::uint8_t *dst[3] = {picture->y(), picture->u(), picture->v()};
+        int dstStride[3] = {picture->strideY(), picture->strideUV(), picture->strideUV()};
+        sws_scale(sws, src, srcStride, 0, size.height, dst, dstStride);
+        writer->append(picture, std::int64_t(i) * frameNs);
+    }
+    writer->finish();
+    double ms = 1000 * secondsSince(start) / double(frames.size());
+    sws_freeContext(sws);
+    tjDestroy(jpeg);
+    return ms;
+}
+
+// The live pipeline: a paced simulated camera at 30 fps through the real controller.
+class CountingDelegate : public QObject, public CameraControllerDelegate
+{
+  public:
+    int previews = 0;
+    bool recording = false;
+    void cameraController(CameraController &, const QImage &) override { ++previews; }
+    void cameraController(CameraController &, const QString &) override {}
+    void cameraController(CameraController &, bool active, const std::optional<QString> &) override
+    {
+        recording = active;
+    }
+};
+
+void runEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct LiveFigures {
+    double leftOutShare = 0;
+    double previewsPerSecond = 0;
+};
+
+int countMovieFrames(const std::string &path, double *spanSeconds)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return 0;
+    AVPacket *packet = av_packet_alloc();
+    int count = 0;
+    std::int64_t first = AV_NOPTS_VALUE, last = 0;
+    while (av_read_frame(format, packet) >= 0) {
+        if (first == AV_NOPTS_VALUE || packet->pts < first)
+            first = packet->pts;
+        last = std::max(last, packet->pts);
+        ++count;
+        av_packet_unref(packet);
+    }
+    *spanSeconds = double(last - first) * av_q2d(format->streams[0]->time_base);
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return count;
+}
+
+LiveFigures liveFigures(const Scenario &s, int seconds)
+{
+    SimulatedCameraConfig camera = defaultSimulatedMicroscope();
+    camera.noise = s.noise;
+    auto system = SimulatedCameraSystem::create({camera});
+    auto controller = CameraController::create(system->createBackend());
+    CountingDelegate delegate;
+    controller->setDelegate(&delegate);
+    const MovieViewOptions view = s.transformed ? turnedView : plainView;
+    controller->updateMovieOutputViewOptions(view.horizontalMirror, view.rotationDegrees, view.zoomFactor);
+    controller->start(camera.device.uniqueID, CameraResolution{s.width, s.height, 30});
+    runEventLoopFor(1000); // camera running, preview settled
+    std::string path = scratchFolder() + "/live.mov";
+    controller->startRecording(QString::fromStdString(path));
+    delegate.previews = 0;
+    runEventLoopFor(seconds * 1000);
+    int previews = delegate.previews;
+    controller->stopRecording();
+    for (int i = 0; i < 100 && delegate.recording; ++i)
+        runEventLoopFor(100);
+    controller->stop();
+    controller->drainQueuesForTesting();
+    double span = 0;
+    int recorded = countMovieFrames(path, &span);
+    int arrived = int(span * 30 + 0.5) + 1;
+    return {arrived > 0 ? 1.0 - double(recorded) / arrived : 1.0, double(previews) / seconds};
+}
+
+const char *noiseName(int noise)
+{
+    return noise == lowNoise ? "low-noise" : "noisy";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bool quick = app.arguments().contains("--quick");
+    bool live = app.arguments().contains("--live");
+    int count = quick ? 20 : 60;
+
+    std::printf("x264 preset/tune on our pipeline, 1920 x 1080, untransformed (ms per frame, fps)\n");
+    struct Tuning {
+        const char *preset;
+        const char *tune;
+    } tunings[] = {{"ultrafast", "zerolatency"},
+                   {"superfast", "zerolatency"},
+                   {"veryfast", "zerolatency"},
+                   {"superfast", ""},
+                   {"veryfast", ""}};
+    for (int noise : {lowNoise, sensorNoise}) {
+        Scenario s{1920, 1080, noise, false};
+        auto frames = cameraFrames(s, count);
+        for (const Tuning &t : tunings) {
+            double ms = ourMillisecondsPerFrame(s, frames, {t.preset, t.tune, 0});
+            std::printf("  %-9s %-10s %-12s %7.2f ms  %6.1f fps\n", noiseName(noise), t.preset,
+                        *t.tune ? t.tune : "(none)", ms, 1000 / ms);
+        }
+    }
+
+    std::printf("\nOur pipeline against the naive one (same run, same encoder settings)\n");
+    std::printf("  %-11s %-9s %-11s %9s %9s %7s %7s\n", "size", "noise", "view", "ours ms", "naive ms",
+                "ratio", "fps");
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
+        for (int noise : {lowNoise, sensorNoise}) {
+            for (bool transformed : {false, true}) {
+                Scenario s{w, h, noise, transformed};
+                auto frames = cameraFrames(s, w > 2000 ? count / 3 : count);
+                double naive = naiveMillisecondsPerFrame(s, frames);
+                double ours = ourMillisecondsPerFrame(s, frames, {});
+                std::printf("  %4d x %-4d %-9s %-11s %9.2f %9.2f %7.2f %7.1f\n", w, h, noiseName(noise),
+                            transformed ? "zoom+m+r90" : "plain", ours, naive, ours / naive, 1000 / ours);
+            }
+        }
+    }
+
+    if (live) {
+        std::printf("\nLive at 30 fps through CameraController (share left out by the gate, previews/s)\n");
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}})
+            for (int noise : {lowNoise, sensorNoise})
+                for (bool transformed : {false, true}) {
+                    LiveFigures f = liveFigures({w, h, noise, transformed}, quick ? 2 : 4);
+                    std::printf("  %4d x %-4d %-9s %-11s left out %5.1f %%   preview %5.1f /s\n", w, h,
+                                noiseName(noise), transformed ? "zoom+m+r90" : "plain", 100 * f.leftOutShare,
+                                f.previewsPerSecond);
+                }
+    }
+    fs::remove_all(scratchFolder());
+    return 0;
+}
