@@ -3,8 +3,7 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/core/settings.h"
-#include "app/core/settings_store.h"
+#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
@@ -67,9 +66,9 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     currentResolution = saved.value_or(CameraResolution{1920, 1080, 30});
     hasUserSelectedResolution = saved.has_value();
     availableResolutions.assign(commonResolutions.begin(), commonResolutions.end());
-    horizontalMirror = savedHorizontalMirror();
-    rotationDegrees = savedRotationDegrees();
-    outputURL = safeOutputURLFromSavedOrDefault();
+    horizontalMirror = window_settings::savedMirror();
+    rotationDegrees = window_settings::savedRotation();
+    outputURL = window_settings::outputFolder();
 
     window_ = new QWidget(nullptr, Qt::Window);
     window_->setWindowTitle(QStringLiteral("TARNEL"));
@@ -178,7 +177,7 @@ void MainWindowController::buildUI()
         localizedUiText(QStringLiteral("Horizontal Mirror")));
 
     // Initial selections.
-    const QString savedLanguage = openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
+    const QString savedLanguage = window_settings::savedLanguageCode();
     const QString selectedCode = savedLanguage.isEmpty() ? QStringLiteral("system") : savedLanguage;
     int languageIndex = 0;
     for (std::size_t i = 0; i < languageOptions.size(); ++i) {
