@@ -16,6 +16,10 @@ constexpr int decodeFlags = TJFLAG_FASTDCT;
 // lacks it; such a frame would decode as a half-grey picture, so it is refused before decoding.
 constexpr std::size_t endMarkerSearchWindow = 4096;
 
+// No camera sends more than 8K; a header claiming more is corrupt and would only make us
+// allocate gigabytes.
+constexpr int maxFrameSide = 8192;
+
 JpegSubsampling subsamplingFromTurbo(int subsamp)
 {
     switch (subsamp) {
@@ -76,7 +80,7 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(static_cast<tjhandle>(handle_), data, static_cast<unsigned long>(size), &width,
                             &height, &subsamp, &colorspace) != 0 ||
-        width <= 0 || height <= 0) {
+        width <= 0 || height <= 0 || width > maxFrameSide || height > maxFrameSide) {
         discardHandle();
         return std::nullopt;
     }
@@ -164,7 +168,7 @@ std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t 
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height, &subsamp,
                             &colorspace) != 0 ||
-        width <= 0 || height <= 0 || subsamp < 0) {
+        width <= 0 || height <= 0 || width > maxFrameSide || height > maxFrameSide || subsamp < 0) {
         discardHandle();
         return std::nullopt;
     }

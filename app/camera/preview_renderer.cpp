@@ -13,7 +13,11 @@ std::size_t requiredBytes(const CameraFrame &frame, int stride)
     const std::size_t rows = std::size_t(frame.height);
     switch (frame.pixelFormat) {
     case PixelFormat::YUYV: return std::size_t(stride) * rows;
-    case PixelFormat::NV12: return std::size_t(stride) * rows + std::size_t(stride) * ((rows + 1) / 2);
+    case PixelFormat::NV12: {
+        // The last interleaved chroma row reads whole U/V pairs, one byte past an odd width.
+        const std::size_t chromaRowBytes = (std::size_t(frame.width) + 1) / 2 * 2;
+        return std::size_t(stride) * rows + std::size_t(stride) * ((rows + 1) / 2 - 1) + chromaRowBytes;
+    }
     case PixelFormat::I420: {
         const std::size_t chromaStride = (std::size_t(stride) + 1) / 2;
         return std::size_t(stride) * rows + 2 * chromaStride * ((rows + 1) / 2);
@@ -25,14 +29,14 @@ std::size_t requiredBytes(const CameraFrame &frame, int stride)
 
 int defaultStride(const CameraFrame &frame)
 {
-    return frame.pixelFormat == PixelFormat::YUYV ? frame.width * 2 : frame.width;
+    return frame.pixelFormat == PixelFormat::YUYV ? (frame.width + 1) / 2 * 4 : frame.width;
 }
 
 // One raw frame converted to 32-bit pixels at its own size.
 bool convertRaw(const CameraFrame &frame, std::uint8_t *argb, int argbStride)
 {
     const int stride = frame.bytesPerLine > 0 ? frame.bytesPerLine : defaultStride(frame);
-    if (frame.data.size() < requiredBytes(frame, stride))
+    if (stride < defaultStride(frame) || frame.data.size() < requiredBytes(frame, stride))
         return false;
     const std::uint8_t *y = frame.data.data();
     switch (frame.pixelFormat) {

@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to every frame decoder the preview and the recorder use. The first
+// byte picks the pixel format; for raw formats the next four give the frame size the driver
+// would report, so that short and odd-sized buffers are exercised too.
+
+#include "app/camera/jpeg_frame_decoder.h"
+#include "app/camera/preview_renderer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace tarnel;
+    if (size < 5)
+        return 0;
+    static JpegFrameDecoder decoder;  // one handle across inputs, as on the frame queue
+    static PreviewRenderer renderer;
+    const int selector = data[0] % 4;
+    const int width = 1 + (data[1] | (data[2] & 0x01) << 8);
+    const int height = 1 + (data[3] | (data[4] & 0x01) << 8);
+
+    CameraFrame frame;
+    frame.width = width;
+    frame.height = height;
+    if (selector == 0) {
+        const std::uint8_t *jpeg = data + 1;
+        const std::size_t jpegSize = size - 1;
+        frame.pixelFormat = PixelFormat::MJPEG;
+        frame.data.assign(jpeg, jpeg + jpegSize);
+        if (auto header = decoder.readHeader(jpeg, jpegSize)) {
+            frame.width = header->width;
+            frame.height = header->height;
+        }
+        decoder.decodeScaled(jpeg, jpegSize, 160, 90);
+        decoder.decodeToYuvPlanes(jpeg, jpegSize);
+        renderer.render(frame, 96, 54);
+        renderer.renderFullSize(frame);
+        return 0;
+    }
+    frame.pixelFormat = selector == 1 ? PixelFormat::YUYV : selector == 2 ? PixelFormat::NV12 : PixelFormat::I420;
+    frame.bytesPerLine = data[1] & 0x80 ? 0 : width * (selector == 1 ? 2 : 1) + (data[2] >> 4);
+    frame.data.assign(data + 5, data + size);
+    renderer.render(frame, 64, 36);
+    renderer.renderFullSize(frame);
+    return 0;
+}
