@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace tarnel::probes
 {
@@ -45,7 +46,7 @@ void runEndpointReader(const EndpointReaderArgs &args, const ReaderShared &share
         unsigned(args.interfaceNumber), unsigned(args.interfaceClass), unsigned(args.interfaceSubclass),
         unsigned(args.pipeIndex), unsigned(address), unsigned(args.maxPacket)));
 
-    std::int64_t lastPressMs = 0;
+    std::optional<std::int64_t> lastPressMs; // none yet: the first press always counts
     int reportedErrors = 0;
     std::array<std::uint8_t, kReadLength> buffer{};
     while (shared.running.load() != 0) {
@@ -58,7 +59,7 @@ void runEndpointReader(const EndpointReaderArgs &args, const ReaderShared &share
             shared.out.writeLine(formatRawPacketLine(args.interfaceNumber, address, packet));
             if (isSnapPressPacket(packet)) {
                 const std::int64_t now = shared.clock.nowMs();
-                if (now - lastPressMs >= kPressHoldOffMs) {
+                if (!lastPressMs || now - *lastPressMs >= kPressHoldOffMs) {
                     shared.out.writeLine(formatText("EVENT PHOTO interface=%u endpoint=0x%02X",
                                                     unsigned(args.interfaceNumber), unsigned(address)));
                     lastPressMs = now;

@@ -1,5 +1,7 @@
 #include "tools/probes/photo/libusb_probe_usb.h"
 
+#include "tools/probes/photo/libusb_descriptor_survey.h"
+
 #include <algorithm>
 #include <libusb.h>
 
@@ -33,27 +35,7 @@ class LibusbProbeDevice final : public ProbeUsbDevice
             list.code = platformCodeFromLibusbError(status);
             return list;
         }
-        for (int i = 0; i < config->bNumInterfaces; ++i) {
-            const libusb_interface &entry = config->interface[i];
-            if (entry.num_altsetting < 1)
-                continue;
-            const libusb_interface_descriptor &setting = entry.altsetting[0];
-            ProbeInterface interface;
-            interface.number = setting.bInterfaceNumber;
-            interface.interfaceClass = setting.bInterfaceClass;
-            interface.subclass = setting.bInterfaceSubClass;
-            interface.protocol = setting.bInterfaceProtocol;
-            for (int e = 0; e < setting.bNumEndpoints; ++e) {
-                const libusb_endpoint_descriptor &endpoint = setting.endpoint[e];
-                // High-bandwidth endpoints move up to three packets per microframe (bits 11-12).
-                const unsigned base = endpoint.wMaxPacketSize & 0x7FF;
-                const unsigned transactions = 1 + ((endpoint.wMaxPacketSize >> 11) & 0x3);
-                interface.endpoints.push_back({endpoint.bEndpointAddress, endpoint.bmAttributes,
-                                               static_cast<std::uint16_t>(base * transactions),
-                                               endpoint.bInterval});
-            }
-            list.interfaces.push_back(std::move(interface));
-        }
+        list.interfaces = interfacesFromConfigDescriptor(*config);
         libusb_free_config_descriptor(config);
         return list;
     }
@@ -94,6 +76,34 @@ class LibusbProbeDevice final : public ProbeUsbDevice
 };
 
 } // namespace
+
+std::vector<ProbeInterface> interfacesFromConfigDescriptor(const libusb_config_descriptor &config)
+{
+    std::vector<ProbeInterface> interfaces;
+    for (int i = 0; i < config.bNumInterfaces; ++i) {
+        const libusb_interface &entry = config.interface[i];
+        if (entry.num_altsetting < 1)
+            continue;
+        // Alternate setting 0 is the one an interface has after claiming; the others need a request.
+        const libusb_interface_descriptor &setting = entry.altsetting[0];
+        ProbeInterface interface;
+        interface.number = setting.bInterfaceNumber;
+        interface.interfaceClass = setting.bInterfaceClass;
+        interface.subclass = setting.bInterfaceSubClass;
+        interface.protocol = setting.bInterfaceProtocol;
+        for (int e = 0; e < setting.bNumEndpoints; ++e) {
+            const libusb_endpoint_descriptor &endpoint = setting.endpoint[e];
+            // High-bandwidth endpoints move up to three packets per microframe (bits 11-12).
+            const unsigned base = endpoint.wMaxPacketSize & 0x7FF;
+            const unsigned transactions = 1 + ((endpoint.wMaxPacketSize >> 11) & 0x3);
+            interface.endpoints.push_back({endpoint.bEndpointAddress, endpoint.bmAttributes,
+                                           static_cast<std::uint16_t>(base * transactions),
+                                           endpoint.bInterval});
+        }
+        interfaces.push_back(std::move(interface));
+    }
+    return interfaces;
+}
 
 ProbeOpenResult LibusbProbeBus::openFirst(std::uint16_t vendorId, std::uint16_t productId)
 {
