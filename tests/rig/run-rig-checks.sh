@@ -1,0 +1,106 @@
+#!/bin/bash
+# run-rig-checks.sh - run our real binaries against a real kernel: each scenario boots the rig's
+# VM (Debian's kernel in qemu, with the emulated 1b3f:2002 microscope and vivid) and prints
+# "CHECK ok" / "CHECK FAIL" lines, then PASS or FAIL. Exits with the number of failed scenarios.
+#
+#   tests/rig/run-rig-checks.sh [-B BUILD_DIR] [-j JOBS] [scenario...]
+#
+#   -B DIR   take the binaries from this CMake build tree (built there if missing);
+#            default: configure and build $RIG_CACHE/tarnel-build from this checkout
+#   -j N     build jobs (default 2)
+#   scenarios (default: all, in this order):
+#     buttons-raw         TarnelUSBButtons with no driver: libusb GET_CUR and the interrupt endpoint
+#     buttons-uvc         uvcvideo bound, unit 5 a processing unit (brightness, cached by the driver);
+#                         runs with and without the video node held open
+#     buttons-autoupdate  as buttons-uvc, but the device declares auto-update: zoom via brightness
+#     buttons-xu          uvcvideo bound, unit 5 an extension unit (UVCIOC_CTRL_QUERY); cable pulled
+#     probes              TarnelPhotoProbe and TarnelHIDProbe, without and with uvcvideo
+#     camera              V4L2 backend (list, capture MJPEG/YUYV from the microscope and vivid) and
+#                         the udev hotplug monitor, under systemd-udevd
+#
+# Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
+# ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
+# Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+rig=${TARNEL_RIG_DIR:-$(cd "$repo/.." && pwd)/shared/rig}
+export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
+build=
+jobs=2
+while getopts "B:j:" opt; do
+    case $opt in
+        B) build=$OPTARG ;;
+        j) jobs=$OPTARG ;;
+        *) sed -n '2,25p' "$0" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ -x "$rig/run-vm.sh" ] || { echo "rig not found at $rig (set TARNEL_RIG_DIR)" >&2; exit 2; }
+mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
+
+targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
+if [ -z "$build" ]; then
+    build=$RIG_CACHE/tarnel-build
+    [ -e "$build/CMakeCache.txt" ] ||
+        cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_BUILD_BENCH=OFF >&2 || exit 2
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" >&2 || { echo "build failed" >&2; exit 2; }
+bin() {  # where CMake put a target's executable
+    local found
+    found=$(find "$build" -type f -perm -u+x -name "$1" -not -path '*/CMakeFiles/*' | head -n1)
+    [ -n "$found" ] || { echo "no $1 in $build" >&2; exit 2; }
+    echo "$found"
+}
+buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
+camera=$(bin tarnel_rig_camera_check)
+
+tools=$("$rig/tests/build-tools.sh") || exit 2
+kver=${RIG_KVER:-$(apt-cache depends linux-image-amd64 2>/dev/null |
+                   sed -n 's/^ *Depends: linux-image-\([0-9].*\)$/\1/p' | head -n1)}
+oot=$RIG_CACHE/oot/$kver
+[ -e "$oot/raw_gadget.ko" ] || oot=$("$rig/build-oot-modules.sh" | tail -n1) || exit 2
+
+common=(-t 900 -K "$oot" -f "$rig/tests/lib.sh" -f "$here/guest-common.sh" -f "$tools/microscope-gadget")
+gadget=(-m dummy_hcd -m raw_gadget)
+passed=0 failed=0
+run() {  # run NAME run-vm.sh-options... -- command
+    local name=$1 log t0 rc; shift
+    log=$RIG_CACHE/logs/tarnel-$name.log
+    echo "===== $name"
+    t0=$(date +%s)
+    "$rig/run-vm.sh" -o "$log" "${common[@]}" "$@" >/dev/null 2>&1
+    rc=$?
+    grep -aE '^(CHECK|INFO)' "$log"
+    if [ $rc = 0 ]; then
+        echo "PASS $name ($(($(date +%s) - t0)) s)"; passed=$((passed + 1))
+    else
+        echo "FAIL $name (exit $rc, $(($(date +%s) - t0)) s, log $log)"; failed=$((failed + 1))
+    fi
+}
+
+scenario() {
+    local b=(-f "$here/guest-buttons.sh" -f "$buttons:/root/TarnelUSBButtons")
+    case $1 in
+        buttons-raw) run "$1" "${b[@]}" "${gadget[@]}" \
+            -- 'DRIVER=raw ZOOM=raw EXPECT_ZOOM=1 PHASES=raw UNPLUG=1 sh guest-buttons.sh' ;;
+        buttons-uvc) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
+            -- 'DRIVER=uvc ZOOM=brightness EXPECT_ZOOM=0 PHASES="free held" sh guest-buttons.sh' ;;
+        buttons-autoupdate) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
+            -- 'GADGET_OPTS="-i 0x0b" DRIVER=uvc ZOOM=brightness EXPECT_ZOOM=1 PHASES="held" sh guest-buttons.sh' ;;
+        buttons-xu) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
+            -- 'GADGET_OPTS=-x DRIVER=uvc ZOOM=xu EXPECT_ZOOM=1 PHASES="free held" UNPLUG=1 sh guest-buttons.sh' ;;
+        probes) run "$1" -f "$here/guest-probes.sh" -f "$photo:/root/TarnelPhotoProbe" -f "$hid:/root/TarnelHIDProbe" \
+            "${gadget[@]}" -i uvcvideo -m evdev -- 'sh guest-probes.sh' ;;
+        camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" \
+            "${gadget[@]}" -m uvcvideo -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' \
+            -- 'sh guest-camera.sh' ;;
+        *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
+    esac
+}
+
+scenarios=("$@")
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera)
+for s in "${scenarios[@]}"; do scenario "$s"; done
+echo "passed: $passed, failed: $failed"
+exit "$failed"
