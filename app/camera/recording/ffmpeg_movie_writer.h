@@ -19,6 +19,8 @@ namespace tarnel
 struct H264EncoderTuning {
     const char *preset = "superfast";
     const char *tune = "zerolatency";
+    // Extra x264 options ("key=value:key=value"); empty for none.
+    const char *x264Params = "";
     int threads = 0; // 0: x264 picks
 };
 
