@@ -8,9 +8,10 @@ namespace tarnel {
 
 namespace {
 
-// Preview and snapshot quality is decided by the camera's compression, not by the IDCT:
-// the fast integer IDCT is indistinguishable here and noticeably cheaper.
-constexpr int decodeFlags = TJFLAG_FASTDCT;
+// The preview's quality is decided by the camera's compression and the downscale, not by the
+// IDCT or the chroma upsampling: the fast variants are indistinguishable at preview size and
+// noticeably cheaper. Full-size decodes (snapshots) keep the accurate ones.
+constexpr int previewDecodeFlags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
 
 // A JPEG ends with EOI (FF D9). Cameras may pad after it, but a frame cut short in transfer
 // lacks it; such a frame would decode as a half-grey picture, so it is refused before decoding.
@@ -129,35 +130,42 @@ QImage JpegFrameDecoder::decodeScaled(const std::uint8_t *data, std::size_t size
 {
     if (width <= 0 || height <= 0)
         return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull() || !decodeScaledInto(data, size, image))
+        return {};
+    return image;
+}
+
+bool JpegFrameDecoder::decodeScaledInto(const std::uint8_t *data, std::size_t size, QImage &target)
+{
+    const int width = target.width(), height = target.height();
+    if (target.isNull() || target.format() != QImage::Format_RGB32)
+        return false;
     const std::optional<JpegHeader> header = readHeader(data, size);
     if (!header)
-        return {};
+        return false;
     int scaledWidth = 0, scaledHeight = 0;
     scaledDecodeSize(header->width, header->height, width, height, &scaledWidth, &scaledHeight);
 
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
     auto handle = static_cast<tjhandle>(handle_);
     const bool direct = scaledWidth == width && scaledHeight == height;
-    std::uint8_t *target = image.bits();
-    int targetStride = int(image.bytesPerLine());
+    std::uint8_t *output = target.bits();
+    int outputStride = int(target.bytesPerLine());
     if (!direct) {
-        targetStride = scaledWidth * 4;
-        scratch_.resize(std::size_t(targetStride) * scaledHeight);
-        target = scratch_.data();
+        outputStride = scaledWidth * 4;
+        scratch_.resize(std::size_t(outputStride) * scaledHeight);
+        output = scratch_.data();
     }
-    if (tjDecompress2(handle, data, static_cast<unsigned long>(size), target, scaledWidth, targetStride,
-                      scaledHeight, TJPF_BGRX, decodeFlags) != 0 &&
+    if (tjDecompress2(handle, data, static_cast<unsigned long>(size), output, scaledWidth, outputStride,
+                      scaledHeight, TJPF_BGRX, previewDecodeFlags) != 0 &&
         !harmlessWarning(handle)) {
         discardHandle();
-        return {};
+        return false;
     }
-    if (!direct &&
-        libyuv::ARGBScale(target, targetStride, scaledWidth, scaledHeight, image.bits(), int(image.bytesPerLine()),
-                          width, height, libyuv::kFilterBilinear) != 0)
-        return {};
-    return image;
+    if (!direct)
+        return libyuv::ARGBScale(output, outputStride, scaledWidth, scaledHeight, target.bits(),
+                                 int(target.bytesPerLine()), width, height, libyuv::kFilterBilinear) == 0;
+    return true;
 }
 
 std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t *data, std::size_t size)

@@ -53,6 +53,8 @@ public:
     // scaling factor (n/8) that reaches the size, and scaled down with libyuv only when the
     // factor does not land on it. Null on bad input or a non-positive size.
     QImage decodeScaled(const std::uint8_t *data, std::size_t size, int width, int height);
+    // The same into `target` (Format_RGB32, not shared), whose size is the one asked for.
+    bool decodeScaledInto(const std::uint8_t *data, std::size_t size, QImage &target);
 
     // The whole frame as planar Y'CbCr (tjDecompressToYUVPlanes), no colour conversion.
     std::optional<YuvPlanes> decodeToYuvPlanes(const std::uint8_t *data, std::size_t size);

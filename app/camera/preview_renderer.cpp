@@ -2,6 +2,8 @@
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
+#include <atomic>
+#include <utility>
 
 namespace tarnel {
 
@@ -63,9 +65,29 @@ QImage PreviewRenderer::render(const CameraFrame &frame, int width, int height)
 {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0)
         return {};
-    if (frame.pixelFormat == PixelFormat::MJPEG)
-        return jpeg_.decodeScaled(frame.data.data(), frame.data.size(), width, height);
-    return renderRaw(frame, width, height);
+    if (frame.pixelFormat == PixelFormat::MJPEG) {
+        QImage image = takeImage(width, height);
+        if (image.isNull() || !jpeg_.decodeScaledInto(frame.data.data(), frame.data.size(), image))
+            return {};
+        lastImage_ = image;
+        return image;
+    }
+    QImage image = renderRaw(frame, width, height);
+    if (!image.isNull())
+        lastImage_ = image;
+    return image;
+}
+
+QImage PreviewRenderer::takeImage(int width, int height)
+{
+    // Detached means the receiver dropped its copy: the pixels are ours alone again.
+    if (lastImage_.isDetached() && lastImage_.width() == width && lastImage_.height() == height) {
+        // Qt reads the count relaxed; the receiver's last use of the pixels must come first.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return std::exchange(lastImage_, QImage());
+    }
+    lastImage_ = QImage();
+    return QImage(width, height, QImage::Format_RGB32);
 }
 
 QImage PreviewRenderer::renderFullSize(const CameraFrame &frame)
@@ -79,7 +101,7 @@ QImage PreviewRenderer::renderRaw(const CameraFrame &frame, int width, int heigh
 {
     if (frame.width <= 0 || frame.height <= 0)
         return {};
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = takeImage(width, height);
     if (image.isNull())
         return {};
     if (width == frame.width && height == frame.height)

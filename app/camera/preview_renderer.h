@@ -23,9 +23,13 @@ public:
 
 private:
     QImage renderRaw(const CameraFrame &frame, int width, int height);
+    // A width × height image to draw into: the last one handed out when its receiver has let
+    // go of it (no allocation, no fresh pages to fault in), else a new one.
+    QImage takeImage(int width, int height);
 
     JpegFrameDecoder jpeg_;
     std::vector<std::uint8_t> scratch_;  // full-size conversion before a libyuv scale
+    QImage lastImage_;                   // shares its pixels with the last image handed out
 };
 
 }  // namespace tarnel

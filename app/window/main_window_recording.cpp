@@ -5,7 +5,7 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/core/settings.h"
+#include "app/window/window_settings.h"
 #include "app/window/segmented_control.h"
 #include "app/window/window_texts.h"
 
@@ -71,7 +71,7 @@ void MainWindowController::updateVideoFormatSelection()
 {
     videoFormatSegmented->setLabel(0, QStringLiteral("MOV"));
     videoFormatSegmented->setLabel(1, QStringLiteral("MP4"));
-    videoFormatSegmented->setSelectedSegment(currentVideoFormatExtension() == QLatin1String("mov") ? 0 : 1);
+    videoFormatSegmented->setSelectedSegment(window_settings::videoExtension() == QLatin1String("mov") ? 0 : 1);
 }
 
 void MainWindowController::openFolderClicked()

@@ -6,8 +6,7 @@
 
 #include "app/camera/microscope_identification.h"
 #include "app/core/localization.h"
-#include "app/core/settings.h"
-#include "app/core/settings_store.h"
+#include "app/window/window_settings.h"
 #include "app/window/tarnel_theme.h"
 
 #include <QComboBox>
@@ -192,7 +191,7 @@ void MainWindowController::resolutionChanged()
         return;
     currentResolution = availableResolutions[static_cast<std::size_t>(index)];
     hasUserSelectedResolution = true;
-    openUserDefaults()->setValue(QLatin1String(resolutionDefaultsKey), resolutionDefaultsValue(currentResolution));
+    window_settings::storeResolution(currentResolution);
     startSelectedCamera();
 }
 

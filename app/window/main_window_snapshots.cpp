@@ -3,7 +3,7 @@
 
 #include "app/window/main_window_controller.h"
 
-#include "app/core/settings.h"
+#include "app/window/window_settings.h"
 #include "app/window/segmented_control.h"
 
 namespace tarnel {
@@ -28,7 +28,7 @@ void MainWindowController::refreshPhotoFormatSelection()
 {
     photoFormatSegmented->setLabel(0, QStringLiteral("JPG"));
     photoFormatSegmented->setLabel(1, QStringLiteral("PNG"));
-    photoFormatSegmented->setSelectedSegment(currentPhotoFormatExtension() == QLatin1String("png") ? 1 : 0);
+    photoFormatSegmented->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1 : 0);
 }
 
 }  // namespace tarnel

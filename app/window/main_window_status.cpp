@@ -4,7 +4,7 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/core/settings.h"
+#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_overlay_rules.h"
@@ -218,7 +218,7 @@ void MainWindowController::updatePersistentRecordingPreviewToast()
     previewActionIconBadge->setSymbol(QStringLiteral("\u25CF"));
     previewActionIconBadge->setAccentColor(TarnelTheme::recordRed);
     previewActionMessageLabel->setText(localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) +
-                                       QStringLiteral("  ") + currentVideoFormatExtension().toUpper() +
+                                       QStringLiteral("  ") + window_settings::videoExtension().toUpper() +
                                        QStringLiteral("  ") + formattedRecordingElapsedTime());
     previewActionLabel->hide();
     previewActionBarAlpha = 1.0;

@@ -3,8 +3,7 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/core/settings.h"
-#include "app/core/settings_store.h"
+#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/segmented_control.h"
@@ -161,7 +160,7 @@ void MainWindowController::resetImageZoomToDefaultForNewSession()
 void MainWindowController::mirrorChanged()
 {
     horizontalMirror = mirrorSwitch->isChecked();
-    openUserDefaults()->setValue(QLatin1String(mirrorDefaultsKey), horizontalMirror);
+    window_settings::storeMirror(horizontalMirror);
     pushViewOptions(std::max(zoomFactor, 1.0));
     if (!lastRawFrame.isNull())
         display(lastRawFrame);
@@ -182,7 +181,7 @@ void MainWindowController::rotationChanged()
     const int segment = rotationSegmented->selectedSegment();
     if (segment >= 0 && segment < 4)
         rotationDegrees = angles[segment];
-    openUserDefaults()->setValue(QLatin1String(rotationDefaultsKey), rotationDegrees);
+    window_settings::storeRotation(rotationDegrees);
     pushViewOptions(std::max(zoomFactor, 1.0));
     if (!lastRawFrame.isNull())
         display(lastRawFrame);

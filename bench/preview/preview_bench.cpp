@@ -98,7 +98,7 @@ void decodeAt(benchmark::State &state, const CorpusEntry &entry, int width, int 
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
     for (auto _ : state) {
         tjDecompress2(handle, frame.data.data(), frame.data.size(), pixels.data(), width, width * 4, height,
-                      TJPF_BGRX, TJFLAG_FASTDCT);
+                      TJPF_BGRX, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
         benchmark::DoNotOptimize(pixels.data());
     }
     tjDestroy(handle);
@@ -118,7 +118,8 @@ void floorEighth(benchmark::State &state, const CorpusEntry &entry)
     decodeAt(state, entry, (entry.frame->width + 7) / 8, (entry.frame->height + 7) / 8);
 }
 
-// Keeps each run's time per iteration for the ratio table.
+// Keeps each run's CPU time per iteration for the ratio table. CPU time, not wall time: the
+// work is single-threaded, and on a shared machine wall time mostly measures the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -126,7 +127,7 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -144,8 +145,7 @@ int main(int argc, char **argv)
     for (const CorpusEntry &entry : corpus()) {
         for (const auto &[label, function] : variants) {
             benchmark::RegisterBenchmark((std::string(label) + "/" + entry.name).c_str(), function, entry)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->Unit(benchmark::kMillisecond);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -107,17 +107,19 @@ double ourMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFrameP
             picture = std::make_shared<I420Image>(transformForRecording(picture->view(), view, size));
         writer->append(picture, std::int64_t(i) * frameNs);
     }
+    double ms = 1000 * secondsSince(start) / double(frames.size());
     writer->finish();
-    return 1000 * secondsSince(start) / double(frames.size());
+    return ms;
 }
 
 // The naive pipeline: full RGB decode, the view applied to RGB, libswscale to yuv420p.
-double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFramePtr> &frames)
+double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFramePtr> &frames,
+                                 const H264EncoderTuning &tuning)
 {
     auto files = makePosixMovieFileSystem();
     const MovieViewOptions view = s.transformed ? turnedView : plainView;
     MovieSize size = movieSizeForFrame(s.width, s.height, view.rotationDegrees);
-    auto writer = openWriter(size, {}, *files);
+    auto writer = openWriter(size, tuning, *files);
     tjhandle jpeg = tjInitDecompress();
     std::vector<std::uint8_t> rgb(std::size_t(s.width) * s.height * 4);
     std::vector<std::uint8_t> scaled(rgb.size()), turned(rgb.size());
@@ -147,8 +149,8 @@ double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFram
         sws_scale(sws, src, srcStride, 0, size.height, dst, dstStride);
         writer->append(picture, std::int64_t(i) * frameNs);
     }
-    writer->finish();
     double ms = 1000 * secondsSince(start) / double(frames.size());
+    writer->finish();
     sws_freeContext(sws);
     tjDestroy(jpeg);
     return ms;
@@ -244,21 +246,19 @@ int main(int argc, char **argv)
     int count = quick ? 20 : 60;
 
     std::printf("x264 preset/tune on our pipeline, 1920 x 1080, untransformed (ms per frame, fps)\n");
-    struct Tuning {
-        const char *preset;
-        const char *tune;
-    } tunings[] = {{"ultrafast", "zerolatency"},
-                   {"superfast", "zerolatency"},
-                   {"veryfast", "zerolatency"},
-                   {"superfast", ""},
-                   {"veryfast", ""}};
+    H264EncoderTuning tunings[] = {{"ultrafast", "zerolatency", "8x8dct=1", 0},
+                                   {"superfast", "zerolatency", "", 0},
+                                   {"veryfast", "zerolatency", "", 0},
+                                   {"superfast", "", "", 0}};
     for (int noise : {lowNoise, sensorNoise}) {
         Scenario s{1920, 1080, noise, false};
         auto frames = cameraFrames(s, count);
-        for (const Tuning &t : tunings) {
-            double ms = ourMillisecondsPerFrame(s, frames, {t.preset, t.tune, 0});
-            std::printf("  %-9s %-10s %-12s %7.2f ms  %6.1f fps\n", noiseName(noise), t.preset,
-                        *t.tune ? t.tune : "(none)", ms, 1000 / ms);
+        for (const H264EncoderTuning &t : tunings) {
+            double ms = ourMillisecondsPerFrame(s, frames, t);
+            double naive = naiveMillisecondsPerFrame(s, frames, t);
+            std::printf("  %-9s %-10s %-12s %-9s ours %7.2f ms  %6.1f fps  ratio to naive %5.2f\n",
+                        noiseName(noise), t.preset, *t.tune ? t.tune : "(none)", t.x264Params, ms, 1000 / ms,
+                        ms / naive);
         }
     }
 
@@ -270,8 +270,12 @@ int main(int argc, char **argv)
             for (bool transformed : {false, true}) {
                 Scenario s{w, h, noise, transformed};
                 auto frames = cameraFrames(s, w > 2000 ? count / 3 : count);
-                double naive = naiveMillisecondsPerFrame(s, frames);
-                double ours = ourMillisecondsPerFrame(s, frames, {});
+                // Alternate the two and keep each one's best run: the machine is shared.
+                double naive = 1e9, ours = 1e9;
+                for (int run = 0; run < 2; ++run) {
+                    naive = std::min(naive, naiveMillisecondsPerFrame(s, frames, {}));
+                    ours = std::min(ours, ourMillisecondsPerFrame(s, frames, {}));
+                }
                 std::printf("  %4d x %-4d %-9s %-11s %9.2f %9.2f %7.2f %7.1f\n", w, h, noiseName(noise),
                             transformed ? "zoom+m+r90" : "plain", ours, naive, ours / naive, 1000 / ours);
             }

@@ -10,6 +10,16 @@
 
 namespace tarnel {
 
+std::string cameraNameFromCard(const std::string &card)
+{
+    // uvcvideo names a node "<product>: <entity>", which for a single-sensor camera repeats the
+    // product ("GENERAL - UVC: GENERAL - UVC"); the camera's name is the product.
+    const std::size_t separator = card.find(": ");
+    if (separator != std::string::npos && card.compare(separator + 2, std::string::npos, card, 0, separator) == 0)
+        return card.substr(0, separator);
+    return card;
+}
+
 bool isStreamingCaptureNode(std::uint32_t capabilities, std::uint32_t deviceCaps)
 {
     const std::uint32_t caps = (capabilities & V4L2_CAP_DEVICE_CAPS) ? deviceCaps : capabilities;
@@ -32,7 +42,7 @@ std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode 
             readVideoNodeIdentity(node.sysPath, text(capability.driver, sizeof capability.driver));
         device.emplace();
         device->uniqueID = identity.uniqueID;
-        device->localizedName = text(capability.card, sizeof capability.card);
+        device->localizedName = cameraNameFromCard(text(capability.card, sizeof capability.card));
         device->modelID = identity.modelID;
         device->deviceType = identity.deviceType;
         device->formats = enumerateFormats(io, fd);

@@ -20,6 +20,10 @@ struct VideoNode {
 
 std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode &node);
 
+// The camera's display name from QUERYCAP's card: uvcvideo's "<product>: <product>" becomes
+// "<product>"; other names stay as they are.
+std::string cameraNameFromCard(const std::string &card);
+
 // The capture capabilities of a QUERYCAP answer: the node's own when the driver reports them.
 bool isStreamingCaptureNode(std::uint32_t capabilities, std::uint32_t deviceCaps);
 

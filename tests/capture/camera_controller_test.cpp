@@ -54,7 +54,9 @@ protected:
     {
         system = SimulatedCameraSystem::create(std::move(cameras));
         clock = std::make_shared<ManualClock>(5000);
-        controller = CameraController::create(system->createBackend(), {"org.tarnel.tests", clock});
+        CameraController::Options options;
+        options.clock = clock;
+        controller = CameraController::create(system->createBackend(), options);
         delegate = std::make_unique<RecordingDelegate>();
         controller->setDelegate(delegate.get());
     }

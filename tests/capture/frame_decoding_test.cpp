@@ -208,5 +208,18 @@ TEST(PreviewRenderer, RawFormatsConvertAndScale)
     }
 }
 
+TEST(PreviewRenderer, NeverDrawsIntoAnImageSomeoneStillHolds)
+{
+    const CameraFramePtr first = SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 1280, 720, 0, 1);
+    const CameraFramePtr second = SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 1280, 720, 0, 2);
+    PreviewRenderer renderer;
+    const QImage held = renderer.render(*first, 960, 540);
+    const QImage heldCopy = held.copy();
+    const QImage next = renderer.render(*second, 960, 540);
+    EXPECT_EQ(held, heldCopy);  // the UI's image is untouched
+    EXPECT_NE(next, held);
+    EXPECT_EQ(renderer.render(*first, 960, 540), heldCopy);
+}
+
 }  // namespace
 }  // namespace tarnel

@@ -13,15 +13,15 @@ TEST(MovieFormat, ContainerFollowsTheLowerCasedExtension)
         const char *path;
         MovieContainer expected;
     } cases[] = {
-        {"/v/a.mp4", MovieContainer::MPEG4},          {"/v/a.MP4", MovieContainer::MPEG4},
-        {"/v/a.Mp4", MovieContainer::MPEG4},          {"/v/a.mov", MovieContainer::QuickTimeMovie},
-        {"/v/a.MOV", MovieContainer::QuickTimeMovie}, {"/v/a.mkv", MovieContainer::QuickTimeMovie},
-        {"/v/a", MovieContainer::QuickTimeMovie},     {"/v/a.mp4.mov", MovieContainer::QuickTimeMovie},
-        {"/v.mp4/a", MovieContainer::QuickTimeMovie},
+        {"/v/a.mp4", MovieContainer::Mpeg4},          {"/v/a.MP4", MovieContainer::Mpeg4},
+        {"/v/a.Mp4", MovieContainer::Mpeg4},          {"/v/a.mov", MovieContainer::QuickTime},
+        {"/v/a.MOV", MovieContainer::QuickTime}, {"/v/a.mkv", MovieContainer::QuickTime},
+        {"/v/a", MovieContainer::QuickTime},     {"/v/a.mp4.mov", MovieContainer::QuickTime},
+        {"/v.mp4/a", MovieContainer::QuickTime},
     };
     for (const Case &c : cases)
         EXPECT_EQ(movieContainerForPath(c.path), c.expected) << c.path;
-    EXPECT_EQ(movieContainerForExtension(""), MovieContainer::QuickTimeMovie);
+    EXPECT_EQ(movieContainerForExtension(""), MovieContainer::QuickTime);
 }
 
 TEST(MovieFormat, BitRateIsFourBitsPerPixelWithAFloor)

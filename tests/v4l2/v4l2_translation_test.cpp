@@ -170,5 +170,17 @@ TEST(VideoNodeCatalog, OnlyStreamingCaptureNodesAreCameras)
     EXPECT_EQ(io.openDescriptors(), 0);
 }
 
+TEST(VideoNodeCatalog, UvcCardNamesLoseTheirRepeatedProduct)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"GENERAL - UVC: GENERAL - UVC", "GENERAL - UVC"},
+        {"HD Webcam: HD Webcam IR", "HD Webcam: HD Webcam IR"},
+        {"vivid", "vivid"},
+        {": ", ""},
+    };
+    for (const auto &[card, name] : cases)
+        EXPECT_EQ(cameraNameFromCard(card), name) << card;
+}
+
 }  // namespace
 }  // namespace tarnel

@@ -4,7 +4,6 @@
 #include "window_test_main.h"
 #include "window_test_support.h"
 
-#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
 #include <QSignalSpy>
@@ -87,7 +86,7 @@ private slots:
         a.resolutionPopup()->setCurrentIndex(2);
         h.window->resolutionChanged();
         QCOMPARE(a.currentResolution(), (CameraResolution{1280, 720, 30}));
-        QCOMPARE(openUserDefaults()->value(QLatin1String(resolutionDefaultsKey)).toString(),
+        QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelLastResolution")).toString(),
                  QStringLiteral("1280x720@30"));
 
         h.window->refreshClicked();
@@ -97,7 +96,7 @@ private slots:
 
     void savedResolutionOnlyForADeviceThatOffersIt()
     {
-        openUserDefaults()->setValue(QLatin1String(resolutionDefaultsKey), QStringLiteral("1920x1080@30"));
+        openUserDefaults()->setValue(QStringLiteral("TarnelLastResolution"), QStringLiteral("1920x1080@30"));
         auto small = WindowHarness::camera("USB Camera", "0x01100000aaaa0001", CameraDeviceType::External,
                                            {{1280, 720}, {640, 480}});
         WindowHarness h({WindowHarness::manualMicroscope(), small});

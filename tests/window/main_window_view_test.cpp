@@ -3,7 +3,6 @@
 #include "window_test_main.h"
 #include "window_test_support.h"
 
-#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/window/segmented_control.h"
 
@@ -53,9 +52,9 @@ private slots:
         QFETCH(QString, savedLanguage);
         QFETCH(int, rotationSegment);
         QFETCH(QString, languageTitle);
-        openUserDefaults()->setValue(QLatin1String(rotationDefaultsKey), savedRotation);
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), savedLanguage);
-        openUserDefaults()->setValue(QLatin1String(mirrorDefaultsKey), true);
+        openUserDefaults()->setValue(QStringLiteral("TarnelRotationDegrees"), savedRotation);
+        openUserDefaults()->setValue(QStringLiteral("TarnelLanguageCode"), savedLanguage);
+        openUserDefaults()->setValue(QStringLiteral("TarnelHorizontalMirror"), true);
         WindowHarness h;
         QCOMPARE(h.access->rotation()->selectedSegment(), rotationSegment);
         QCOMPARE(h.access->languagePopup()->currentText(), languageTitle);
@@ -132,7 +131,7 @@ private slots:
         a.rotation()->setSelectedSegment(1);
         h.window->rotationChanged();
         QCOMPARE(a.preview()->image().size(), QSize(480, 640));
-        QCOMPARE(openUserDefaults()->value(QLatin1String(rotationDefaultsKey)).toInt(), 90);
+        QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelRotationDegrees")).toInt(), 90);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Rotation  90°"));
 
         // Mirror and a half turn show the frame upside down.
@@ -140,7 +139,7 @@ private slots:
         h.window->rotationChanged();
         h.window->mirrorLabelClicked();
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Horizontal Mirror  On"));
-        QVERIFY(openUserDefaults()->value(QLatin1String(mirrorDefaultsKey)).toBool());
+        QVERIFY(openUserDefaults()->value(QStringLiteral("TarnelHorizontalMirror")).toBool());
         const QImage frame = patternFrame(640, 480);
         QCOMPARE(a.preview()->image(), frame.mirrored(false, true));
 

@@ -111,6 +111,8 @@ std::optional<MovieWriteError> FfmpegMovieWriter::openEncoder(const H264EncoderT
     av_opt_set(c->priv_data, "preset", tuning.preset, 0);
     if (tuning.tune && *tuning.tune)
         av_opt_set(c->priv_data, "tune", tuning.tune, 0);
+    if (tuning.x264Params && *tuning.x264Params)
+        av_opt_set(c->priv_data, "x264-params", tuning.x264Params, 0);
     av_opt_set(c->priv_data, "profile", "high", 0);
     av_opt_set(c->priv_data, "forced-idr", "1", 0);
     int result = avcodec_open2(c, codec, nullptr);

@@ -15,10 +15,18 @@
 namespace tarnel
 {
 
-// x264's speed/quality trade-off, chosen from bench/recording (see there for the figures).
+// x264's speed/quality trade-off. Measured with bench/recording on this 2-core class of
+// machine: ultrafast with zerolatency costs about a third of superfast per 1080p frame and
+// about half of the naive RGB pipeline, where superfast alone eats most of the frame budget
+// and leaves the one-in-flight gate dropping frames. zerolatency keeps x264 from holding
+// frames back (no lookahead, no B-frames), so a frame is in the file as soon as it is
+// appended and a crash loses only the open fragment. 8x8dct, which ultrafast turns off, is
+// switched back on: it is what makes the stream High profile, at a small cost.
 struct H264EncoderTuning {
-    const char *preset = "superfast";
+    const char *preset = "ultrafast";
     const char *tune = "zerolatency";
+    // Extra x264 options ("key=value:key=value"); empty for none.
+    const char *x264Params = "8x8dct=1";
     int threads = 0; // 0: x264 picks
 };
 

@@ -1,7 +1,5 @@
 #include "app/camera/recording/movie_format.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace tarnel
@@ -9,10 +7,7 @@ namespace tarnel
 
 MovieContainer movieContainerForExtension(std::string_view extension)
 {
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower == "mp4" ? MovieContainer::MPEG4 : MovieContainer::QuickTimeMovie;
+    return fileTypeForVideoExtension(QString::fromUtf8(extension.data(), qsizetype(extension.size())));
 }
 
 MovieContainer movieContainerForPath(const std::string &path)
@@ -25,7 +20,7 @@ MovieContainer movieContainerForPath(const std::string &path)
 
 const char *muxerName(MovieContainer container)
 {
-    return container == MovieContainer::MPEG4 ? "mp4" : "mov";
+    return container == MovieContainer::Mpeg4 ? "mp4" : "mov";
 }
 
 std::int64_t movieAverageBitRate(int width, int height)

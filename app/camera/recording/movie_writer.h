@@ -34,7 +34,7 @@ MovieWriteError movieWriteErrorForErrno(int error, const char *whatFailed);
 
 struct MovieWriterSettings {
     std::string path;
-    MovieContainer container = MovieContainer::QuickTimeMovie;
+    MovieContainer container = MovieContainer::QuickTime;
     MovieSize size;
     double nominalFrameRate = 30; // the camera's, for rate control; time stamps rule timing
     std::int64_t averageBitRate = 8'000'000;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace tarnel
@@ -67,7 +68,16 @@ class PosixMovieFileSystem final : public MovieFileSystem
 
     int rename(const std::string &from, const std::string &to) override
     {
-        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        if (std::rename(from.c_str(), to.c_str()) != 0)
+            return errno;
+        // The new name must survive a power cut as well as the data does.
+        std::string folder = std::filesystem::path(to).parent_path().string();
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        return 0;
     }
 
     int remove(const std::string &path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }

@@ -70,6 +70,7 @@ bool isValidUtf8WithoutControls(const std::string &text)
     return true;
 }
 
+// One run of the probe; lives on the main thread, which the subsystem's wait blocks between happenings.
 class HidProbe
 {
   public:

@@ -13,6 +13,8 @@ namespace
 
 using tool::platformCodeFromLibusbError;
 
+// Claims and releases happen on the probe's main thread; libusb's synchronous transfers are safe from
+// the reader threads at once, each on its own endpoint.
 class LibusbProbeDevice final : public ProbeUsbDevice
 {
   public:

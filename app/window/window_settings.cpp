@@ -1,0 +1,53 @@
+#include "app/window/window_settings.h"
+
+#include "app/core/settings.h"
+#include "app/core/settings_store.h"
+
+namespace tarnel::window_settings {
+
+bool savedMirror()
+{
+    return savedHorizontalMirror();
+}
+
+int savedRotation()
+{
+    return savedRotationDegrees();
+}
+
+QString savedLanguageCode()
+{
+    return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
+}
+
+QString outputFolder()
+{
+    return safeOutputURLFromSavedOrDefault();
+}
+
+QString videoExtension()
+{
+    return currentVideoFormatExtension();
+}
+
+QString photoExtension()
+{
+    return currentPhotoFormatExtension();
+}
+
+void storeMirror(bool on)
+{
+    openUserDefaults()->setValue(QLatin1String(mirrorDefaultsKey), on);
+}
+
+void storeRotation(int degrees)
+{
+    openUserDefaults()->setValue(QLatin1String(rotationDefaultsKey), degrees);
+}
+
+void storeResolution(const CameraResolution &resolution)
+{
+    openUserDefaults()->setValue(QLatin1String(resolutionDefaultsKey), resolutionDefaultsValue(resolution));
+}
+
+}  // namespace tarnel::window_settings
