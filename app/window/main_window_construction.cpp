@@ -257,12 +257,20 @@ void MainWindowController::teardown()
     previewToastRestartWorkItem->stop();
     sleepDelayReleaseWorkItem->stop();
     closeDiagnosticReportWindow();
+    const bool recordingWasActive = isRecording || isStoppingRecording || (camera && camera->isRecording());
     if (isRecording)
         stopRecording();
     stopPhysicalButtonHelper();
     if (camera) {
         camera->stop();
         camera->setDelegate(nullptr);
+        // The controller's queued jobs hold it weakly: released now, the job that finishes the
+        // movie file would find it gone. Quitting must not lose a recording, so wait for it.
+        if (recordingWasActive) {
+            if (!isRecording)
+                camera->stopRecording();
+            camera->drainQueuesForTesting();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 
+#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +116,9 @@ QImage PreviewImagePipeline::transformInto(const QImage &image, bool horizontalM
     if (source.isNull())
         return {};
     const int degrees = isSupportedRotation(rotationDegrees) ? rotationDegrees : 0;
+    // A plain quarter turn is faster through Qt's tiled rotation than through libyuv's.
+    if (!horizontalMirror && (degrees == 90 || degrees == 270))
+        return source.transformed(QTransform().rotate(-degrees), Qt::FastTransformation);
     const int w = source.width();
     const int h = source.height();
     const QSize outSize = (degrees == 90 || degrees == 270) ? QSize(h, w) : QSize(w, h);
@@ -130,10 +135,7 @@ QImage PreviewImagePipeline::transformInto(const QImage &image, bool horizontalM
     // a turn equals an upside-down read (negative height) followed by the opposite turn, so every
     // case is a single pass.
     if (!horizontalMirror) {
-        const libyuv::RotationMode mode = degrees == 90    ? libyuv::kRotate270
-                                          : degrees == 180 ? libyuv::kRotate180
-                                                           : libyuv::kRotate90;
-        result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, h, mode);
+        result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, h, libyuv::kRotate180);
     } else if (degrees == 0) {
         result = libyuv::ARGBMirror(src, srcStride, dst, dstStride, w, h);
     } else if (degrees == 180) {
