@@ -31,7 +31,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using namespace tarnel;
 using Clock = std::chrono::steady_clock;
@@ -39,10 +40,14 @@ using Clock = std::chrono::steady_clock;
 const char *formatName(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::MJPEG: return "MJPEG";
-    case PixelFormat::YUYV: return "YUYV";
-    case PixelFormat::NV12: return "NV12";
-    case PixelFormat::I420: return "I420";
+    case PixelFormat::MJPEG:
+        return "MJPEG";
+    case PixelFormat::YUYV:
+        return "YUYV";
+    case PixelFormat::NV12:
+        return "NV12";
+    case PixelFormat::I420:
+        return "I420";
     }
     return "?";
 }
@@ -52,7 +57,8 @@ std::string rates(const CameraFormat &format)
     std::string text;
     for (const FrameRateRange &range : format.frameRateRanges) {
         char piece[64];
-        std::snprintf(piece, sizeof piece, "%s%g-%g", text.empty() ? "" : ",", range.minFrameRate, range.maxFrameRate);
+        std::snprintf(piece, sizeof piece, "%s%g-%g", text.empty() ? "" : ",", range.minFrameRate,
+                      range.maxFrameRate);
         text += piece;
     }
     return text.empty() ? "none" : text;
@@ -60,8 +66,9 @@ std::string rates(const CameraFormat &format)
 
 void printDevice(const char *kind, const CameraDevice &device)
 {
-    std::printf("%s path=%s uniqueID=%s type=%s modelID=\"%s\" name=\"%s\"\n", kind, device.devicePath.c_str(),
-                device.uniqueID.c_str(), device.deviceType == CameraDeviceType::External ? "external" : "builtin",
+    std::printf("%s path=%s uniqueID=%s type=%s modelID=\"%s\" name=\"%s\"\n", kind,
+                device.devicePath.c_str(), device.uniqueID.c_str(),
+                device.deviceType == CameraDeviceType::External ? "external" : "builtin",
                 device.modelID.c_str(), device.localizedName.c_str());
 }
 
@@ -71,8 +78,8 @@ int listCameras()
     for (const CameraDevice &device : devices) {
         printDevice("CAMERA", device);
         for (const CameraFormat &format : device.formats)
-            std::printf("FORMAT %s %s %dx%d fps=%s\n", device.devicePath.c_str(), formatName(format.pixelFormat),
-                        format.width, format.height, rates(format).c_str());
+            std::printf("FORMAT %s %s %dx%d fps=%s\n", device.devicePath.c_str(),
+                        formatName(format.pixelFormat), format.width, format.height, rates(format).c_str());
     }
     std::printf("CAMERAS %zu\n", devices.size());
     return 0;
@@ -96,8 +103,8 @@ struct CaptureTally {
 std::string frameProblem(const CameraFrame &frame, const CameraFormat &asked, tjhandle decoder)
 {
     if (frame.pixelFormat != asked.pixelFormat || frame.width != asked.width || frame.height != asked.height)
-        return "frame is " + std::string(formatName(frame.pixelFormat)) + " " + std::to_string(frame.width) + "x" +
-               std::to_string(frame.height);
+        return "frame is " + std::string(formatName(frame.pixelFormat)) + " " + std::to_string(frame.width) +
+               "x" + std::to_string(frame.height);
     if (frame.pixelFormat == PixelFormat::YUYV) {
         if (frame.bytesPerLine < frame.width * 2 ||
             frame.data.size() < std::size_t(frame.bytesPerLine) * std::size_t(frame.height))
@@ -111,7 +118,8 @@ std::string frameProblem(const CameraFrame &frame, const CameraFormat &asked, tj
     if (width != asked.width || height != asked.height)
         return "JPEG is " + std::to_string(width) + "x" + std::to_string(height);
     std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
-    if (tjDecompress2(decoder, frame.data.data(), frame.data.size(), pixels.data(), width, 0, height, TJPF_RGB, 0) != 0)
+    if (tjDecompress2(decoder, frame.data.data(), frame.data.size(), pixels.data(), width, 0, height,
+                      TJPF_RGB, 0) != 0)
         return std::string("JPEG decode: ") + tjGetErrorStr2(decoder);
     return {};
 }
@@ -189,8 +197,8 @@ int capture(const std::string &wanted, const std::string &formatText, const std:
         tjDestroy(decoder);
         return 1;
     }
-    std::printf("CAPTURE streaming %s %s %dx%d\n", device->devicePath.c_str(), formatText.c_str(), asked.width,
-                asked.height);
+    std::printf("CAPTURE streaming %s %s %dx%d\n", device->devicePath.c_str(), formatText.c_str(),
+                asked.width, asked.height);
     std::fflush(stdout);
 
     // Wait for the frames, or (--until-gone) for the stream to end on its own after the device
@@ -237,11 +245,12 @@ int capture(const std::string &wanted, const std::string &formatText, const std:
 
     std::lock_guard guard(tally.lock);
     const double spanS = double(tally.lastTimestampNs - tally.firstTimestampNs) / 1e9;
-    std::printf("CAPTURE done good=%d bad=%d streaming=%d ended=%d seconds=%.1f fps=%.1f backwards_timestamps=%d "
-                "stop_ms=%.0f idle_cpu_ms=%.0f%s%s\n",
-                tally.good, tally.bad, stillStreaming ? 1 : 0, ended ? 1 : 0, seconds,
-                tally.good > 1 && spanS > 0 ? (tally.good - 1) / spanS : 0.0, tally.backwardsTimestamps, stopMs,
-                idleCpuMs, tally.bad ? " first_problem=" : "", tally.firstProblem.c_str());
+    std::printf(
+        "CAPTURE done good=%d bad=%d streaming=%d ended=%d seconds=%.1f fps=%.1f backwards_timestamps=%d "
+        "stop_ms=%.0f idle_cpu_ms=%.0f%s%s\n",
+        tally.good, tally.bad, stillStreaming ? 1 : 0, ended ? 1 : 0, seconds,
+        tally.good > 1 && spanS > 0 ? (tally.good - 1) / spanS : 0.0, tally.backwardsTimestamps, stopMs,
+        idleCpuMs, tally.bad ? " first_problem=" : "", tally.firstProblem.c_str());
     if (untilGone)
         return ended && tally.bad == 0 ? 0 : 1;
     return tally.good >= frames && tally.bad == 0 ? 0 : 1;
@@ -283,7 +292,7 @@ int usage(const char *program)
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
