@@ -1,3 +1,6 @@
+# A sanitizer build's programs read their suppressions from here; other builds ignore it.
+[ -e ./tsan.supp ] && export TSAN_OPTIONS="suppressions=$PWD/tsan.supp"
+
 # Helpers for the guest scripts (busybox sh), sourced after the rig's lib.sh. Their variables
 # start with "_": lib.sh's check() keeps its description in a plain global.
 

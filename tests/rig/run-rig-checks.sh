@@ -23,6 +23,8 @@
 # Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
 # ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
+# A tree configured with -DTARNEL_SANITIZE=thread runs as well; tsan.supp names what the
+# uninstrumented Qt and libusb hide from it, and any other report fails the run's checks.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -68,7 +70,8 @@ kver=${RIG_KVER:-$(apt-cache depends linux-image-amd64 2>/dev/null |
 oot=$RIG_CACHE/oot/$kver
 [ -e "$oot/raw_gadget.ko" ] || oot=$("$rig/build-oot-modules.sh" | tail -n1) || exit 2
 
-common=(-t 900 -K "$oot" -f "$rig/tests/lib.sh" -f "$here/guest-common.sh" -f "$tools/microscope-gadget")
+common=(-t 900 -K "$oot" -f "$rig/tests/lib.sh" -f "$here/guest-common.sh" -f "$here/tsan.supp"
+        -f "$tools/microscope-gadget")
 gadget=(-m dummy_hcd -m raw_gadget)
 passed=0 failed=0
 run() {  # run NAME run-vm.sh-options... -- command
