@@ -261,6 +261,7 @@ void MainWindowController::teardown()
     if (isRecording)
         stopRecording();
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera) {
         camera->stop();
         camera->setDelegate(nullptr);

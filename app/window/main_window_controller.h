@@ -204,6 +204,7 @@ private:
     std::unique_ptr<UiTimer> autoReconnectWorkItem;
     qint64 reconnectRetryCount = 0;
     bool waitingForMicroscopeReconnect = false;
+    bool acceptsCameraFrames = false;  // false from the window's stop() of the camera to its next start()
     bool buttonHelperRunning = false;  // stands in for the helper process until it exists
     QString buttonHelperStartReason;
 

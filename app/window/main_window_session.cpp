@@ -154,6 +154,7 @@ void MainWindowController::startSelectedCamera()
     else
         showReconnecting();
 
+    acceptsCameraFrames = true;
     if (camera)
         camera->start(uniqueID, currentResolution);
 
@@ -230,6 +231,7 @@ void MainWindowController::captureDeviceWasDisconnected(const CameraDevice &devi
     pendingPhysicalButtonStartAfterFirstFrame = false;
     stopActiveRecordingForSessionEnd(true);
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera)
         camera->stop();
     lastRawFrame = QImage();
@@ -296,6 +298,7 @@ void MainWindowController::workspaceWillSleep()
     const bool recordingWasActive = isRecording || isStoppingRecording;
     stopActiveRecordingForSessionEnd(false);
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera)
         camera->stop();
     showPreviewBlackMessage(QStringLiteral("系统正在睡眠"), QStringLiteral("System is sleeping"),
@@ -338,6 +341,10 @@ void MainWindowController::workspaceDidWake()
 
 void MainWindowController::cameraController(CameraController &, const QImage &didReceiveFrame)
 {
+    // stop() returns before the camera has stopped: frames already on their way would paint
+    // over the "disconnected" or "sleeping" state. Only a started camera's frames are shown.
+    if (!acceptsCameraFrames)
+        return;
     lastRawFrame = didReceiveFrame;
     display(didReceiveFrame);
     startPhysicalButtonHelperAfterFirstFrameIfNeeded();

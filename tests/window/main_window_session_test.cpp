@@ -132,6 +132,10 @@ private slots:
         QCOMPARE(a.status()->text(), QStringLiteral("Device disconnected. Please reconnect the device."));
         QCOMPARE(a.zoomSlider()->value(), 0);
         QVERIFY(!a.reconnectPending());  // waits for the microscope to come back
+        const QImage held = a.preview()->image();
+        h.deliverFrame(640, 480);  // a late frame does not end the waiting state
+        QVERIFY(a.barShown());
+        QCOMPARE(a.preview()->image(), held);
 
         h.system->plug(WindowHarness::manualMicroscope());
         QTRY_VERIFY(a.reconnectPending());
@@ -225,6 +229,9 @@ private slots:
                  QStringLiteral("System is sleeping\nThe camera will reconnect automatically after wake"));
         QCOMPARE(a.status()->text(), QStringLiteral("Mac will sleep. Recording stopped."));
         QVERIFY(!h.sleepWake->holdsSleepDelay());  // nothing to finish: sleep may go ahead
+        h.deliverFrame();  // still on its way when the camera was stopped
+        QVERIFY(a.blackMessageShown());
+        QVERIFY(!a.preview()->hasImage());
         h.advance(4.0);
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
 

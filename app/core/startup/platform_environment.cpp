@@ -11,13 +11,16 @@
 
 namespace tarnel {
 
-MainWindowEnvironment makeDemoEnvironment()
+MainWindowEnvironment makeDemoEnvironment(DemoPlatform &demo)
 {
     auto system = SimulatedCameraSystem::create();
+    demo.cameras = system;
     MainWindowEnvironment environment;
     environment.camera = CameraController::create(system->createBackend());
     environment.deviceMonitor = system->createMonitor();
-    environment.sleepWake = std::make_unique<SimulatedSleepWakeMonitor>();
+    auto sleepWake = std::make_unique<SimulatedSleepWakeMonitor>();
+    demo.sleepWake = sleepWake.get();
+    environment.sleepWake = std::move(sleepWake);
     environment.scheduler = createQtUiScheduler();
     environment.demoMode = true;
     return environment;
