@@ -9,8 +9,10 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 sigset_t demoSignals()
 {
@@ -21,7 +23,7 @@ sigset_t demoSignals()
     return set;
 }
 
-}  // namespace
+} // namespace
 
 void DemoControls::blockSignals()
 {
@@ -67,4 +69,4 @@ void DemoControls::readSignal()
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

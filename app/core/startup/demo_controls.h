@@ -11,11 +11,13 @@
 
 class QSocketNotifier;
 
-namespace tarnel {
+namespace tarnel
+{
 
-class DemoControls : public QObject {
+class DemoControls : public QObject
+{
     Q_OBJECT
-public:
+  public:
     // Blocks SIGUSR1 and SIGUSR2 for the calling thread and every thread started after it;
     // call first thing in main(), before any thread exists.
     static void blockSignals();
@@ -23,7 +25,7 @@ public:
     DemoControls(DemoPlatform &demo, QObject *parent = nullptr);
     ~DemoControls() override;
 
-private:
+  private:
     void readSignal();
 
     DemoPlatform &demo_;
@@ -33,4 +35,4 @@ private:
     bool asleep_ = false;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

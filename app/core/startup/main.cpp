@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
     tarnel::AppDelegate delegate(tarnel::makeCameraAccessCheck(demo), [demo, &demoPlatform] {
         return demo ? tarnel::makeDemoEnvironment(demoPlatform) : tarnel::makeSystemEnvironment();
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &tarnel::AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     &tarnel::AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &tarnel::AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

@@ -9,7 +9,8 @@
 
 #include <QDBusConnection>
 
-namespace tarnel {
+namespace tarnel
+{
 
 MainWindowEnvironment makeDemoEnvironment(DemoPlatform &demo)
 {
@@ -44,4 +45,4 @@ std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo)
     return std::make_unique<V4L2CameraAccessCheck>();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class CameraAccessCheck;
 class SimulatedCameraSystem;
@@ -25,4 +26,4 @@ MainWindowEnvironment makeSystemEnvironment();
 
 std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo);
 
-}  // namespace tarnel
+} // namespace tarnel
