@@ -348,7 +348,7 @@ QImage CameraController::latestRawCGImage()
     return PreviewRenderer().renderFullSize(*frame);
 }
 
-void CameraController::drainQueuesForTesting()
+void CameraController::finishPendingWork()
 {
     sessionQueue_.drain();
     frameQueue_.drain();

@@ -95,12 +95,16 @@ public:
     void updateMovieOutputViewOptions(bool horizontalMirror, int rotationDegrees,
                                       std::optional<double> zoomFactor);
 
+    // Blocks until the work queued so far on the session, frame and recording queues has run
+    // (in that order, so frames posted by a start are covered). For shutdown, so that a
+    // recording being finished is not lost; never while the application is running, since it
+    // blocks the calling thread.
+    void finishPendingWork();
+
     // --- For tests and benches. ---
 
-    // Blocks until the work queued so far on the session, frame and recording queues has run
-    // (in that order, so frames posted by a start are covered). Not on the UI thread of a
-    // running application.
-    void drainQueuesForTesting();
+    // finishPendingWork() under the name tests use.
+    void drainQueuesForTesting() { finishPendingWork(); }
     // The resolution the last start settled on (read on the session queue).
     CameraResolution selectedResolutionForTesting();
 

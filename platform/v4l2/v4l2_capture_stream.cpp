@@ -175,9 +175,11 @@ V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
 void V4l2CaptureStream::captureLoop()
 {
     bool restartAllowed = true;
+    bool streamHasDelivered = false;  // since the last STREAMON
     while (!stopRequested_.load()) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        const int ready = io_->poll(fds, 2, options_.stallTimeoutMs);
+        const int timeout = streamHasDelivered ? options_.stallTimeoutMs : options_.firstFrameTimeoutMs;
+        const int ready = io_->poll(fds, 2, timeout);
         if (stopRequested_.load())
             break;
         if (ready < 0)
@@ -187,6 +189,7 @@ void V4l2CaptureStream::captureLoop()
             if (!restartAllowed)
                 break;
             restartAllowed = false;
+            streamHasDelivered = false;
             streamOff();
             if (!streamOn())
                 break;
@@ -200,7 +203,7 @@ void V4l2CaptureStream::captureLoop()
         if (result == Dequeue::NothingYet && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
             break;  // an error condition without a frame would spin: the device is gone
         if (result == Dequeue::Frame)
-            restartAllowed = true;
+            restartAllowed = streamHasDelivered = true;
     }
     running_.store(false);
 }

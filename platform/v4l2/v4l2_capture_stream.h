@@ -32,6 +32,9 @@ struct V4l2StreamOptions {
     // A UVC camera at its slowest still sends several frames a second; a second of silence
     // means it has stopped.
     int stallTimeoutMs = 1000;
+    // The first frame after STREAMON may take longer (sensor start-up, auto exposure), so the
+    // silence before it is judged more patiently.
+    int firstFrameTimeoutMs = 4000;
 };
 
 class V4l2CaptureStream

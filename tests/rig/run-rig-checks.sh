@@ -54,6 +54,11 @@ bin() {  # where CMake put a target's executable
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
 camera=$(bin tarnel_rig_camera_check)
+# The capture code's own by-hand check runs the controller end to end; optional.
+controller=()
+if cmake --build "$build" -j "$jobs" --target tarnel_v4l2_capture_check >/dev/null 2>&1; then
+    controller=(-f "$(bin tarnel_v4l2_capture_check):/root/tarnel_v4l2_capture_check")
+fi
 
 tools=$("$rig/tests/build-tools.sh") || exit 2
 kver=${RIG_KVER:-$(apt-cache depends linux-image-amd64 2>/dev/null |
@@ -92,7 +97,7 @@ scenario() {
             -- 'GADGET_OPTS=-x DRIVER=uvc ZOOM=xu EXPECT_ZOOM=1 PHASES="free held" UNPLUG=1 sh guest-buttons.sh' ;;
         probes) run "$1" -f "$here/guest-probes.sh" -f "$photo:/root/TarnelPhotoProbe" -f "$hid:/root/TarnelHIDProbe" \
             "${gadget[@]}" -i uvcvideo -m evdev -- 'sh guest-probes.sh' ;;
-        camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" \
+        camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" "${controller[@]}" \
             "${gadget[@]}" -m uvcvideo -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' \
             -- 'sh guest-camera.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;

@@ -148,7 +148,7 @@ TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamQuietly)
 
 TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
 {
-    startStreaming({4, 30});
+    startStreaming({4, 30, 30});
     ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 2; }));  // restarted after the silence
     ASSERT_TRUE(io->waitForQueuedBuffer());
     ASSERT_TRUE(io->pushFrame({{1}}));  // it came back: the allowance is renewed
