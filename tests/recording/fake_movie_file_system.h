@@ -57,6 +57,11 @@ class FakeMovieFileSystem final : public MovieFileSystem
             ++owner_.syncCount;
             return real_->sync();
         }
+        void syncSoon() override
+        {
+            ++owner_.syncCount;
+            real_->syncSoon();
+        }
         int close() override { return real_->close(); }
 
       private:

@@ -122,6 +122,8 @@ TEST_F(FfmpegMovieWriterTest, CameraTimeStampsRuleTimingAndKeyFramesComeEverySec
             times.push_back(7'000'000'000 + t);
     times.insert(times.begin() + 3, times[2]);
     ASSERT_FALSE(writeFrames(*opened.writer, size, times));
+    // Every completed fragment is pushed to the disk while recording, not only at the end.
+    EXPECT_GE(fileSystem_.syncCount, 2);
     ASSERT_FALSE(opened.writer->finish());
 
     auto probe = test::probeMovie((folder_ / "gaps.mov").string());

@@ -13,8 +13,8 @@ TEST(MovieFormat, ContainerFollowsTheLowerCasedExtension)
         const char *path;
         MovieContainer expected;
     } cases[] = {
-        {"/v/a.mp4", MovieContainer::Mpeg4},          {"/v/a.MP4", MovieContainer::Mpeg4},
-        {"/v/a.Mp4", MovieContainer::Mpeg4},          {"/v/a.mov", MovieContainer::QuickTime},
+        {"/v/a.mp4", MovieContainer::Mpeg4},     {"/v/a.MP4", MovieContainer::Mpeg4},
+        {"/v/a.Mp4", MovieContainer::Mpeg4},     {"/v/a.mov", MovieContainer::QuickTime},
         {"/v/a.MOV", MovieContainer::QuickTime}, {"/v/a.mkv", MovieContainer::QuickTime},
         {"/v/a", MovieContainer::QuickTime},     {"/v/a.mp4.mov", MovieContainer::QuickTime},
         {"/v.mp4/a", MovieContainer::QuickTime},

@@ -5,8 +5,9 @@
 #   DRIVER       raw (uvcvideo not loaded) or uvc
 #   ZOOM         the zoom route the tool must choose: raw, xu or brightness
 #   EXPECT_ZOOM  1 when zoom changes must become events; 0 when the driver caches the value
-#   PHASES       the runs, in order: "raw" (no driver), "free" (nobody holds the video node) and
-#                "held" (the node held open, as the viewer does while it streams)
+#   PHASES       the runs, in order: "raw" (no driver), "free" (nobody holds the video node),
+#                "held" (the node held open) and "stream" (the V4L2 backend streams MJPEG from the
+#                node meanwhile, as the viewer does)
 #   UNPLUG       1: the last run pulls the cable before the stop
 . ./lib.sh
 . ./guest-common.sh
@@ -32,6 +33,10 @@ run_tool() {  # run_tool PHASE UNPLUG
         sleep 100000 <"$(microscope_node)" &
         holder=$!
         sleep 1
+    elif [ "$phase" = stream ]; then
+        ./tarnel_rig_camera_check capture "$(microscope_node)" MJPEG 640x480 1000000 --timeout 40 >/tmp/stream.out 2>&1 &
+        holder=$!
+        check "stream: frames flowing before the tool starts" wait_line /tmp/stream.out '^FRAME good=' 30
     fi
     ./TarnelUSBButtons --vid 0x1B3F --pid 0x2002 --location "0x$LOC" --debug >"$out" 2>&1 &
     tool=$!
@@ -54,7 +59,14 @@ run_tool() {  # run_tool PHASE UNPLUG
     wait $tool
     status=$?
     stop_ms=$(ms_between "$t0" "$(up)")
-    [ -n "$holder" ] && { kill $holder; wait $holder 2>/dev/null; }
+    if [ "$phase" = stream ]; then
+        wait $holder
+        show "capture beside the tool" /tmp/stream.out
+        check "stream: no broken frame while the tool ran" grep -q '^CAPTURE done good=[1-9][0-9]* bad=0 streaming=1 ' /tmp/stream.out
+    elif [ -n "$holder" ]; then
+        kill $holder
+        wait $holder 2>/dev/null
+    fi
     show "TarnelUSBButtons, $phase (exit $status, stopped in $stop_ms ms)" "$out"
 
     check "$phase: exit status 0 after SIGTERM" [ "$status" = 0 ]
@@ -87,9 +99,9 @@ run_tool() {  # run_tool PHASE UNPLUG
             check "raw: press packet dumped" grep -qx 'RAW PHOTO result=0x00000000 size=4 02 01 00 01' "$out"
             check "raw: release packet dumped" grep -qx 'RAW PHOTO result=0x00000000 size=4 02 01 00 00' "$out"
             check "raw: one EVENT PHOTO for one Snap click" [ "$(count "$out" 'EVENT PHOTO')" = 1 ] ;;
-        held)
-            check "held: Snap followed on the driver's input device" grep -q '^STATUS Photo.*/dev/input/event' "$out"
-            check "held: one EVENT PHOTO for one Snap click" [ "$(count "$out" 'EVENT PHOTO')" = 1 ] ;;
+        held | stream)
+            check "$phase: Snap followed on the driver's input device" grep -q '^STATUS Photo.*/dev/input/event' "$out"
+            check "$phase: one EVENT PHOTO for one Snap click" [ "$(count "$out" 'EVENT PHOTO')" = 1 ] ;;
         free)
             # uvcvideo reads the interrupt endpoint only while its video node is open.
             echo "INFO free: EVENT PHOTO lines without a holder of the video node: $(count "$out" 'EVENT PHOTO')" ;;

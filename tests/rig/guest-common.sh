@@ -1,10 +1,11 @@
-# Helpers for the guest scripts (busybox sh), sourced after the rig's lib.sh.
+# Helpers for the guest scripts (busybox sh), sourced after the rig's lib.sh. Their variables
+# start with "_": lib.sh's check() keeps its description in a plain global.
 
 # The emulated microscope's USB device folder in sysfs.
 microscope_usb() {
-    for d in /sys/bus/usb/devices/*; do
-        [ "$(cat "$d/idVendor" 2>/dev/null)" = 1b3f ] && [ "$(cat "$d/idProduct" 2>/dev/null)" = 2002 ] &&
-            { echo "$d"; return 0; }
+    for _usb in /sys/bus/usb/devices/*; do
+        [ "$(cat "$_usb/idVendor" 2>/dev/null)" = 1b3f ] && [ "$(cat "$_usb/idProduct" 2>/dev/null)" = 2002 ] &&
+            { echo "$_usb"; return 0; }
     done
     return 1
 }
@@ -13,18 +14,19 @@ microscope_usb() {
 # code rather than repeating it: the bus number in the top byte, then one hex digit per port of
 # the port path, most significant first, zero-filled.
 expected_location() {
-    d=$(microscope_usb) || return 1
-    loc=$(printf '%02X' "$(cat "$d/busnum")")
-    for p in $(tr . ' ' <"$d/devpath"); do loc=$loc$(printf '%X' "$p"); done
-    while [ ${#loc} -lt 8 ]; do loc=${loc}0; done
-    echo "$loc"
+    _usb=$(microscope_usb) || return 1
+    _loc=$(printf '%02X' "$(cat "$_usb/busnum")")
+    for _port in $(tr . ' ' <"$_usb/devpath"); do _loc=$_loc$(printf '%X' "$_port"); done
+    while [ ${#_loc} -lt 8 ]; do _loc=${_loc}0; done
+    echo "$_loc"
 }
 
 # The microscope's capture node (/dev/videoN with index 0), empty when there is none.
 microscope_node() {
-    for d in /sys/class/video4linux/video*; do
-        [ "$(cat "$d/name" 2>/dev/null)" = "GENERAL - UVC" ] && [ "$(cat "$d/index" 2>/dev/null)" = 0 ] &&
-            { echo "/dev/${d##*/}"; return 0; }
+    for _node in /sys/class/video4linux/video*; do
+        # uvcvideo appends the function's name: "GENERAL - UVC: GENERAL - UVC".
+        case $(cat "$_node/name" 2>/dev/null) in "GENERAL - UVC"*) ;; *) continue ;; esac
+        [ "$(cat "$_node/index" 2>/dev/null)" = 0 ] && { echo "/dev/${_node##*/}"; return 0; }
     done
     return 1
 }

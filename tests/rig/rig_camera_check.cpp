@@ -228,6 +228,7 @@ int capture(const std::string &wanted, const std::string &formatText, const std:
         idleCpuMs = processCpuMs() - cpuAtEnd;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const bool stillStreaming = backend->isStreaming();
     const auto stopBegin = Clock::now();
     backend->stopStreaming();
     backend->closeDevice();
@@ -236,11 +237,11 @@ int capture(const std::string &wanted, const std::string &formatText, const std:
 
     std::lock_guard guard(tally.lock);
     const double spanS = double(tally.lastTimestampNs - tally.firstTimestampNs) / 1e9;
-    std::printf("CAPTURE done good=%d bad=%d ended=%d seconds=%.1f fps=%.1f backwards_timestamps=%d stop_ms=%.0f "
-                "idle_cpu_ms=%.0f%s%s\n",
-                tally.good, tally.bad, ended ? 1 : 0, seconds, tally.good > 1 && spanS > 0 ? (tally.good - 1) / spanS : 0.0,
-                tally.backwardsTimestamps, stopMs, idleCpuMs, tally.bad ? " first_problem=" : "",
-                tally.firstProblem.c_str());
+    std::printf("CAPTURE done good=%d bad=%d streaming=%d ended=%d seconds=%.1f fps=%.1f backwards_timestamps=%d "
+                "stop_ms=%.0f idle_cpu_ms=%.0f%s%s\n",
+                tally.good, tally.bad, stillStreaming ? 1 : 0, ended ? 1 : 0, seconds,
+                tally.good > 1 && spanS > 0 ? (tally.good - 1) / spanS : 0.0, tally.backwardsTimestamps, stopMs,
+                idleCpuMs, tally.bad ? " first_problem=" : "", tally.firstProblem.c_str());
     if (untilGone)
         return ended && tally.bad == 0 ? 0 : 1;
     return tally.good >= frames && tally.bad == 0 ? 0 : 1;

@@ -12,8 +12,10 @@
 #     buttons-raw         TarnelUSBButtons with no driver: libusb GET_CUR and the interrupt endpoint
 #     buttons-uvc         uvcvideo bound, unit 5 a processing unit (brightness, cached by the driver);
 #                         runs with and without the video node held open
-#     buttons-autoupdate  as buttons-uvc, but the device declares auto-update: zoom via brightness
-#     buttons-xu          uvcvideo bound, unit 5 an extension unit (UVCIOC_CTRL_QUERY); cable pulled
+#     buttons-autoupdate  as buttons-uvc, but the device declares auto-update: zoom via brightness;
+#                         also while the V4L2 backend streams
+#     buttons-xu          uvcvideo bound, unit 5 an extension unit (UVCIOC_CTRL_QUERY), also while
+#                         the V4L2 backend streams; cable pulled at the end
 #     probes              TarnelPhotoProbe and TarnelHIDProbe, without and with uvcvideo
 #     camera              V4L2 backend (list, capture MJPEG/YUYV from the microscope and vivid) and
 #                         the udev hotplug monitor, under systemd-udevd
@@ -54,6 +56,11 @@ bin() {  # where CMake put a target's executable
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
 camera=$(bin tarnel_rig_camera_check)
+# The capture code's own by-hand check runs the controller end to end; optional.
+controller=()
+if cmake --build "$build" -j "$jobs" --target tarnel_v4l2_capture_check >/dev/null 2>&1; then
+    controller=(-f "$(bin tarnel_v4l2_capture_check):/root/tarnel_v4l2_capture_check")
+fi
 
 tools=$("$rig/tests/build-tools.sh") || exit 2
 kver=${RIG_KVER:-$(apt-cache depends linux-image-amd64 2>/dev/null |
@@ -80,19 +87,20 @@ run() {  # run NAME run-vm.sh-options... -- command
 }
 
 scenario() {
-    local b=(-f "$here/guest-buttons.sh" -f "$buttons:/root/TarnelUSBButtons")
+    local b=(-f "$here/guest-buttons.sh" -f "$buttons:/root/TarnelUSBButtons"
+             -f "$camera:/root/tarnel_rig_camera_check")
     case $1 in
         buttons-raw) run "$1" "${b[@]}" "${gadget[@]}" \
             -- 'DRIVER=raw ZOOM=raw EXPECT_ZOOM=1 PHASES=raw UNPLUG=1 sh guest-buttons.sh' ;;
         buttons-uvc) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
             -- 'DRIVER=uvc ZOOM=brightness EXPECT_ZOOM=0 PHASES="free held" sh guest-buttons.sh' ;;
         buttons-autoupdate) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
-            -- 'GADGET_OPTS="-i 0x0b" DRIVER=uvc ZOOM=brightness EXPECT_ZOOM=1 PHASES="held" sh guest-buttons.sh' ;;
+            -- 'GADGET_OPTS="-i 0x0b" DRIVER=uvc ZOOM=brightness EXPECT_ZOOM=1 PHASES="held stream" sh guest-buttons.sh' ;;
         buttons-xu) run "$1" "${b[@]}" "${gadget[@]}" -m uvcvideo -m evdev \
-            -- 'GADGET_OPTS=-x DRIVER=uvc ZOOM=xu EXPECT_ZOOM=1 PHASES="free held" UNPLUG=1 sh guest-buttons.sh' ;;
+            -- 'GADGET_OPTS=-x DRIVER=uvc ZOOM=xu EXPECT_ZOOM=1 PHASES="free stream held" UNPLUG=1 sh guest-buttons.sh' ;;
         probes) run "$1" -f "$here/guest-probes.sh" -f "$photo:/root/TarnelPhotoProbe" -f "$hid:/root/TarnelHIDProbe" \
             "${gadget[@]}" -i uvcvideo -m evdev -- 'sh guest-probes.sh' ;;
-        camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" \
+        camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" "${controller[@]}" \
             "${gadget[@]}" -m uvcvideo -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' \
             -- 'sh guest-camera.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;

@@ -185,9 +185,10 @@ std::optional<MovieWriteError> FfmpegMovieWriter::sendToEncoder(AVFrame *frame)
             return muxError(result, "writing the movie failed");
         // A key frame closes the previous fragment, which the muxer has just written out:
         // put it on the disk so that a power cut keeps it.
-        // A failed sync loses nothing yet; a real write error shows on the next write.
+        // Started in the background: a failure loses nothing yet, and a real write error
+        // shows on the next write.
         if (keyFrame)
-            (void)io_->file().sync();
+            io_->file().syncSoon();
     }
 }
 

@@ -22,6 +22,9 @@ class MovieFile
     virtual std::int64_t seek(std::int64_t offset, int whence) = 0;
     // Pushes what was written so far to the disk, so a power cut cannot lose it.
     virtual int sync() = 0;
+    // Starts the same without waiting for it (a slow card must not stall the recording);
+    // close() waits for it.
+    virtual void syncSoon() = 0;
     // Syncs and closes; 0 or an errno value.
     virtual int close() = 0;
 };

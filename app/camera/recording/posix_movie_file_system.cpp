@@ -1,9 +1,12 @@
 #include "app/camera/recording/movie_file.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnel
@@ -11,6 +14,8 @@ namespace tarnel
 namespace
 {
 
+// Threads: used on one thread (the recording queue); syncSoon() hands fdatasync to a helper
+// thread of its own, started on first use and joined by close().
 class PosixMovieFile final : public MovieFile
 {
   public:
@@ -40,10 +45,29 @@ class PosixMovieFile final : public MovieFile
 
     int sync() override { return ::fdatasync(fd_) == 0 ? 0 : errno; }
 
+    void syncSoon() override
+    {
+        {
+            std::lock_guard lock(syncMutex_);
+            syncWanted_ = true;
+        }
+        if (!syncer_.joinable())
+            syncer_ = std::thread([this] { runSyncer(); });
+        syncChanged_.notify_one();
+    }
+
     int close() override
     {
         if (fd_ < 0)
             return 0;
+        if (syncer_.joinable()) {
+            {
+                std::lock_guard lock(syncMutex_);
+                syncerStopping_ = true;
+            }
+            syncChanged_.notify_one();
+            syncer_.join();
+        }
         int result = sync();
         if (::close(fd_) != 0 && result == 0)
             result = errno;
@@ -52,7 +76,26 @@ class PosixMovieFile final : public MovieFile
     }
 
   private:
-    int fd_;
+    void runSyncer()
+    {
+        std::unique_lock lock(syncMutex_);
+        for (;;) {
+            syncChanged_.wait(lock, [this] { return syncWanted_ || syncerStopping_; });
+            if (syncerStopping_)
+                return;
+            syncWanted_ = false;
+            lock.unlock();
+            ::fdatasync(fd_); // a failure here shows again in close()'s own sync
+            lock.lock();
+        }
+    }
+
+    int fd_; // changed only by close(), after the syncer has ended
+    std::thread syncer_;
+    std::mutex syncMutex_; // guards syncWanted_, syncerStopping_
+    std::condition_variable syncChanged_;
+    bool syncWanted_ = false;
+    bool syncerStopping_ = false;
 };
 
 class PosixMovieFileSystem final : public MovieFileSystem
