@@ -140,12 +140,21 @@ void CameraController::stop()
 
 void CameraController::stopOnSessionQueue()
 {
-    {
-        std::lock_guard lock(latestRawPixelBufferLock_);
-        latestRawPixelBuffer_.reset();
-    }
+    clearLatestFrame();
     if (backend_->isStreaming())
         backend_->stopStreaming();
+    // A frame taken from the camera just before the stop may still wait on the frame queue and
+    // would fill the slot again; clearing once more behind it leaves the slot empty for good.
+    frameQueue_.post([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->clearLatestFrame();
+    });
+}
+
+void CameraController::clearLatestFrame()
+{
+    std::lock_guard lock(latestRawPixelBufferLock_);
+    latestRawPixelBuffer_.reset();
 }
 
 void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution)

@@ -112,6 +112,7 @@ private:
     // Session queue.
     void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
     void stopOnSessionQueue();
+    void clearLatestFrame();  // any thread
 
     // The sink given to the backend. On the capture thread it hands each frame to the frame
     // queue, dropping it while the frame queue is still busy with the previous one (late

@@ -2,11 +2,12 @@
 
 #include "app/window/main_window_controller.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::closeDiagnosticReportWindow()
 {
     // Nothing open yet.
 }
 
-}  // namespace tarnel
+} // namespace tarnel

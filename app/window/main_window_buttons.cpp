@@ -4,7 +4,8 @@
 
 #include "app/window/main_window_controller.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::configureCallbacks()
 {
@@ -45,4 +46,4 @@ void MainWindowController::stopPhysicalButtonHelper()
     buttonHelperRunning = false;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

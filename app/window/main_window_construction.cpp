@@ -3,7 +3,6 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
@@ -12,6 +11,7 @@
 #include "app/window/tarnel_theme.h"
 #include "app/window/toggle_switch.h"
 #include "app/window/window_layout_metrics.h"
+#include "app/window/window_settings.h"
 #include "app/window/window_texts.h"
 
 #include <QComboBox>
@@ -26,15 +26,17 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using namespace TarnelTheme;
 using namespace layout;
 
 constexpr double firstDeviceScanDelay = 0.4;
 
-}  // namespace
+} // namespace
 
 MainWindowController::MainWindowController(MainWindowEnvironment environment, QObject *parent)
     : QObject(parent), env_(std::move(environment)), camera(env_.camera)
@@ -104,19 +106,20 @@ void MainWindowController::setupProgrammaticWindow()
 
     QPointer<MainWindowController> self(this);
     if (env_.deviceMonitor) {
-        env_.deviceMonitor->start(DeviceMonitor::Handlers{
-            [self](const CameraDevice &device) {
-                if (self)
-                    self->captureDeviceWasConnected(&device);
-            },
-            [self](const CameraDevice &device) {
-                if (self)
-                    self->captureDeviceWasDisconnected(device);
-            }});
+        env_.deviceMonitor->start(DeviceMonitor::Handlers{[self](const CameraDevice &device) {
+                                                              if (self)
+                                                                  self->captureDeviceWasConnected(&device);
+                                                          },
+                                                          [self](const CameraDevice &device) {
+                                                              if (self)
+                                                                  self->captureDeviceWasDisconnected(device);
+                                                          }});
     }
     if (env_.sleepWake) {
-        connect(env_.sleepWake.get(), &SleepWakeMonitor::willSleep, this, &MainWindowController::workspaceWillSleep);
-        connect(env_.sleepWake.get(), &SleepWakeMonitor::didWake, this, &MainWindowController::workspaceDidWake);
+        connect(env_.sleepWake.get(), &SleepWakeMonitor::willSleep, this,
+                &MainWindowController::workspaceWillSleep);
+        connect(env_.sleepWake.get(), &SleepWakeMonitor::didWake, this,
+                &MainWindowController::workspaceDidWake);
     }
 
     installMainMenu();
@@ -145,8 +148,8 @@ void MainWindowController::buildUI()
     zoomSlider->setTickPosition(QSlider::NoTicks);
     zoomSlider->setPageStep(1);
     mirrorSwitch = new ToggleSwitch;
-    rotationSegmented = new SegmentedControl({QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"),
-                                              QStringLiteral("270°")});
+    rotationSegmented = new SegmentedControl(
+        {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
     recordButton = new QPushButton(QStringLiteral("Record"));
     photoFormatSegmented = new SegmentedControl({QStringLiteral("JPG"), QStringLiteral("PNG")});
     videoFormatSegmented = new SegmentedControl({QStringLiteral("MOV"), QStringLiteral("MP4")});
@@ -173,8 +176,7 @@ void MainWindowController::buildUI()
     for (QPushButton *button : {refreshButton, snapButton, recordButton, openFolderButton, chooseFolderButton,
                                 fullscreenButton, originalViewButton})
         button->setText(localizedUiText(button->text()));
-    mirrorCheckboxTitleLabel->setText(
-        localizedUiText(QStringLiteral("Horizontal Mirror")));
+    mirrorCheckboxTitleLabel->setText(localizedUiText(QStringLiteral("Horizontal Mirror")));
 
     // Initial selections.
     const QString savedLanguage = window_settings::savedLanguageCode();
@@ -190,7 +192,10 @@ void MainWindowController::buildUI()
     refreshPhotoFormatSelection();
     updateVideoFormatSelection();
     mirrorSwitch->setChecked(horizontalMirror);
-    const int rotationIndex = rotationDegrees == 90 ? 1 : rotationDegrees == 180 ? 2 : rotationDegrees == 270 ? 3 : 0;
+    const int rotationIndex = rotationDegrees == 90    ? 1
+                              : rotationDegrees == 180 ? 2
+                              : rotationDegrees == 270 ? 3
+                                                       : 0;
     rotationSegmented->setSelectedSegment(rotationIndex);
     zoomSlider->setValue(0);
     zoomFactor = zoomFactorForSliderValue(zoomSlider->value());
@@ -217,7 +222,8 @@ void MainWindowController::buildUI()
             zoomSliderChanged();
     });
     connect(mirrorSwitch, &QAbstractButton::clicked, this, &MainWindowController::mirrorChanged);
-    connect(rotationSegmented, &SegmentedControl::selectionChanged, this, &MainWindowController::rotationChanged);
+    connect(rotationSegmented, &SegmentedControl::selectionChanged, this,
+            &MainWindowController::rotationChanged);
 
     updateCaptureRowWidthsForLanguage();
     setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
@@ -225,7 +231,8 @@ void MainWindowController::buildUI()
 
 void MainWindowController::applyShortcutTooltips()
 {
-    const QString prefix = localized(QStringLiteral("快捷键"), QStringLiteral("Shortcut")) + QStringLiteral(": ");
+    const QString prefix =
+        localized(QStringLiteral("快捷键"), QStringLiteral("Shortcut")) + QStringLiteral(": ");
     snapButton->setToolTip(prefix + QStringLiteral("Space"));
     recordButton->setToolTip(prefix + QStringLiteral("Ctrl + R"));
     fullscreenButton->setToolTip(prefix + QStringLiteral("Ctrl + F"));
@@ -261,6 +268,7 @@ void MainWindowController::teardown()
     if (isRecording)
         stopRecording();
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera) {
         camera->stop();
         camera->setDelegate(nullptr);
@@ -274,4 +282,4 @@ void MainWindowController::teardown()
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -18,10 +18,10 @@
 #include "app/camera/camera_device.h"
 #include "app/camera/camera_resolution.h"
 #include "app/camera/device_monitor.h"
-#include "app/window/ui_scheduler.h"
-#include "app/window/zoom_model.h"
-#include "app/window/view_transform.h"
 #include "app/window/status_history.h"
+#include "app/window/ui_scheduler.h"
+#include "app/window/view_transform.h"
+#include "app/window/zoom_model.h"
 #include "platform/power/sleep_wake_monitor.h"
 
 #include <QDateTime>
@@ -43,7 +43,8 @@ class QSlider;
 class QVBoxLayout;
 class QWidget;
 
-namespace tarnel {
+namespace tarnel
+{
 
 class PreviewImageView;
 class PreviewToastIconBadgeView;
@@ -62,9 +63,10 @@ struct MainWindowEnvironment {
     bool demoMode = false;
 };
 
-class MainWindowController : public QObject, public CameraControllerDelegate {
+class MainWindowController : public QObject, public CameraControllerDelegate
+{
     Q_OBJECT
-public:
+  public:
     explicit MainWindowController(MainWindowEnvironment environment, QObject *parent = nullptr);
     ~MainWindowController() override;
 
@@ -138,7 +140,7 @@ public:
     void startPhysicalButtonHelperAfterFirstFrameIfNeeded();
     void stopPhysicalButtonHelper();
 
-public slots:
+  public slots:
     // Control actions.
     void refreshClicked();
     void deviceChanged();
@@ -159,7 +161,7 @@ public slots:
     void mirrorLabelClicked();
     void rotationChanged();
 
-private:
+  private:
     friend class MainWindowTestAccess;
 
     // Construction
@@ -192,10 +194,10 @@ private:
     void expireToast(qint64 generation);
     void endToastBlink(qint64 generation);
 
-    QWidget *window_ = nullptr;  // owned: deleted in the destructor
+    QWidget *window_ = nullptr; // owned: deleted in the destructor
     MainWindowEnvironment env_;
     std::unique_ptr<UiTimer> initialScanWorkItem;
-    bool applyingSliderValue = false;  // the window moves the slider itself: no action
+    bool applyingSliderValue = false; // the window moves the slider itself: no action
 
     // Engine and connection
     std::shared_ptr<CameraController> camera;
@@ -204,7 +206,8 @@ private:
     std::unique_ptr<UiTimer> autoReconnectWorkItem;
     qint64 reconnectRetryCount = 0;
     bool waitingForMicroscopeReconnect = false;
-    bool buttonHelperRunning = false;  // stands in for the helper process until it exists
+    bool acceptsCameraFrames = false; // false from the window's stop() of the camera to its next start()
+    bool buttonHelperRunning = false; // stands in for the helper process until it exists
     QString buttonHelperStartReason;
 
     // Preview and overlays
@@ -307,4 +310,4 @@ private:
     PreviewImageView *fullscreenImageView = nullptr;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -3,7 +3,8 @@
 
 #include "app/window/main_window_controller.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::fullscreenClicked()
 {
@@ -28,4 +29,4 @@ void MainWindowController::syncFullscreenPreviewOverlays()
     // Nothing to mirror while no fullscreen window exists.
 }
 
-}  // namespace tarnel
+} // namespace tarnel

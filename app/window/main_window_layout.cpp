@@ -22,8 +22,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using namespace TarnelTheme;
 using namespace layout;
@@ -45,11 +47,15 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, Q
 }
 
 // Makes a label and its box toggle the mirror switch when clicked.
-class ClickForwarder : public QObject {
-public:
-    ClickForwarder(QObject *parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+class ClickForwarder : public QObject
+{
+  public:
+    ClickForwarder(QObject *parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action))
+    {
+    }
 
-protected:
+  protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonRelease &&
@@ -60,7 +66,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     std::function<void()> action_;
 };
 
@@ -77,7 +83,7 @@ void styleOverlayLabel(QLabel *label, int fontSize, QFont::Weight weight, const 
     label->hide();
 }
 
-}  // namespace
+} // namespace
 
 QFrame *MainWindowController::card(const QString &titleEn, QLabel *&titleRef)
 {
@@ -86,8 +92,9 @@ QFrame *MainWindowController::card(const QString &titleEn, QLabel *&titleRef)
     box->setFixedWidth(cardWidth);
     // Cards keep their natural height; spare room goes below the last one.
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    box->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(cssColor(cardBackground), cssColor(border)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(cssColor(cardBackground), cssColor(border)));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(7);
@@ -147,7 +154,8 @@ void MainWindowController::buildPreview(QWidget *parent)
     previewContainer->setMinimumSize(760, 460);
     previewContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     previewContainer->setStyleSheet(
-        QStringLiteral("QFrame#previewContainer { background: %1; border: 1px solid %2; border-radius: 12px; }")
+        QStringLiteral(
+            "QFrame#previewContainer { background: %1; border: 1px solid %2; border-radius: 12px; }")
             .arg(cssColor(previewBackground), cssColor(border)));
 
     preview = new PreviewImageView(previewContainer);
@@ -323,7 +331,8 @@ QWidget *MainWindowController::buildControlColumn(QWidget *parent)
         mirrorBox->setObjectName(QStringLiteral("mirrorBox"));
         mirrorBox->setFixedSize(cardContentWidth, 30);
         mirrorBox->setStyleSheet(
-            QStringLiteral("QFrame#mirrorBox { background: #1F242D; border: 1px solid %1; border-radius: 8px; }")
+            QStringLiteral(
+                "QFrame#mirrorBox { background: #1F242D; border: 1px solid %1; border-radius: 8px; }")
                 .arg(cssColor(border)));
         auto *mirrorLayout = new QHBoxLayout(mirrorBox);
         mirrorLayout->setContentsMargins(10, 0, 8, 0);
@@ -377,4 +386,4 @@ QWidget *MainWindowController::buildControlColumn(QWidget *parent)
     return scroll;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -5,14 +5,15 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/window/window_settings.h"
 #include "app/window/segmented_control.h"
+#include "app/window/window_settings.h"
 #include "app/window/window_texts.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::recordClicked()
 {
@@ -55,7 +56,8 @@ void MainWindowController::stopRecordingTimer()
 QString MainWindowController::formattedRecordingElapsedTime() const
 {
     const qint64 seconds =
-        recordingStartTime ? static_cast<qint64>(std::max(0.0, env_.scheduler->now() - *recordingStartTime)) : 0;
+        recordingStartTime ? static_cast<qint64>(std::max(0.0, env_.scheduler->now() - *recordingStartTime))
+                           : 0;
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -71,7 +73,8 @@ void MainWindowController::updateVideoFormatSelection()
 {
     videoFormatSegmented->setLabel(0, QStringLiteral("MOV"));
     videoFormatSegmented->setLabel(1, QStringLiteral("MP4"));
-    videoFormatSegmented->setSelectedSegment(window_settings::videoExtension() == QLatin1String("mov") ? 0 : 1);
+    videoFormatSegmented->setSelectedSegment(window_settings::videoExtension() == QLatin1String("mov") ? 0
+                                                                                                       : 1);
 }
 
 void MainWindowController::openFolderClicked()
@@ -84,4 +87,4 @@ void MainWindowController::chooseFolderClicked()
     // Not built yet: comes with the recording feature (save folder).
 }
 
-}  // namespace tarnel
+} // namespace tarnel

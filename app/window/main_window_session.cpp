@@ -6,16 +6,18 @@
 
 #include "app/camera/microscope_identification.h"
 #include "app/core/localization.h"
-#include "app/window/window_settings.h"
 #include "app/window/tarnel_theme.h"
+#include "app/window/window_settings.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 constexpr double reconnectDelayAfterConnect = 0.8;
 constexpr double reconnectDelayAfterWake = 1.5;
@@ -33,12 +35,13 @@ bool isMicroscope(const CameraDevice &device)
     return microscopePriorityScore(device) >= microscopeScoreThreshold;
 }
 
-}  // namespace
+} // namespace
 
 void MainWindowController::showUnavailable()
 {
     if (!showFrozenReconnectStatus(QStringLiteral("摄像头不可用 · 正在重试..."),
-                                   QStringLiteral("Camera unavailable · Retrying..."), TarnelTheme::warningOrange))
+                                   QStringLiteral("Camera unavailable · Retrying..."),
+                                   TarnelTheme::warningOrange))
         showPreviewBlackMessage(
             QStringLiteral("摄像头不可用"), QStringLiteral("Camera unavailable"),
             QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL 访问。"),
@@ -82,7 +85,8 @@ void MainWindowController::refreshDevicesAndStart()
     disconnect(devicePopup, &QComboBox::activated, this, &MainWindowController::deviceChanged);
 
     if (devices.empty()) {
-        devicePopup->addItem(localized(QStringLiteral("未找到显微镜"), QStringLiteral("No microscope found")));
+        devicePopup->addItem(
+            localized(QStringLiteral("未找到显微镜"), QStringLiteral("No microscope found")));
         availableResolutions.clear();
         updateResolutionPopup(std::nullopt);
         showUnavailable();
@@ -94,11 +98,12 @@ void MainWindowController::refreshDevicesAndStart()
         devicePopup->setCurrentIndex(static_cast<int>(preferredDeviceIndex(devices).value_or(0)));
         const CameraDevice &selected = *selectedCameraDevice();
         availableResolutions = supportedResolutions(selected);
-        const bool keep = hasUserSelectedResolution &&
-                          std::find(availableResolutions.begin(), availableResolutions.end(), currentResolution) !=
-                              availableResolutions.end();
+        const bool keep =
+            hasUserSelectedResolution && std::find(availableResolutions.begin(), availableResolutions.end(),
+                                                   currentResolution) != availableResolutions.end();
         if (!keep) {
-            currentResolution = availableResolutions.empty() ? fallbackCameraResolution : availableResolutions.front();
+            currentResolution =
+                availableResolutions.empty() ? fallbackCameraResolution : availableResolutions.front();
             hasUserSelectedResolution = false;
         }
         updateResolutionPopup(currentResolution);
@@ -108,7 +113,8 @@ void MainWindowController::refreshDevicesAndStart()
         else
             setSteadyStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"));
     }
-    connect(devicePopup, &QComboBox::activated, this, &MainWindowController::deviceChanged, Qt::UniqueConnection);
+    connect(devicePopup, &QComboBox::activated, this, &MainWindowController::deviceChanged,
+            Qt::UniqueConnection);
     startSelectedCamera();
 }
 
@@ -154,6 +160,7 @@ void MainWindowController::startSelectedCamera()
     else
         showReconnecting();
 
+    acceptsCameraFrames = true;
     if (camera)
         camera->start(uniqueID, currentResolution);
 
@@ -177,7 +184,8 @@ void MainWindowController::deviceChanged()
         currentResolution = *saved;
         hasUserSelectedResolution = true;
     } else {
-        currentResolution = availableResolutions.empty() ? fallbackCameraResolution : availableResolutions.front();
+        currentResolution =
+            availableResolutions.empty() ? fallbackCameraResolution : availableResolutions.front();
         hasUserSelectedResolution = false;
     }
     updateResolutionPopup(currentResolution);
@@ -199,7 +207,8 @@ void MainWindowController::updateResolutionPopup(std::optional<CameraResolution>
 {
     resolutionPopup->clear();
     if (availableResolutions.empty()) {
-        resolutionPopup->addItem(localized(QStringLiteral("无可用分辨率"), QStringLiteral("No supported resolution")));
+        resolutionPopup->addItem(
+            localized(QStringLiteral("无可用分辨率"), QStringLiteral("No supported resolution")));
         resolutionPopup->setEnabled(false);
         return;
     }
@@ -230,6 +239,7 @@ void MainWindowController::captureDeviceWasDisconnected(const CameraDevice &devi
     pendingPhysicalButtonStartAfterFirstFrame = false;
     stopActiveRecordingForSessionEnd(true);
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera)
         camera->stop();
     lastRawFrame = QImage();
@@ -256,7 +266,8 @@ void MainWindowController::captureDeviceWasConnected(const CameraDevice *device)
     waitingForMicroscopeReconnect = true;
     reconnectRetryCount = 0;
     showReconnecting();
-    showTransientStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"), connectionMessageSeconds);
+    showTransientStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"),
+                        connectionMessageSeconds);
     scheduleAutoReconnect(reconnectDelayAfterConnect);
 }
 
@@ -296,13 +307,14 @@ void MainWindowController::workspaceWillSleep()
     const bool recordingWasActive = isRecording || isStoppingRecording;
     stopActiveRecordingForSessionEnd(false);
     stopPhysicalButtonHelper();
+    acceptsCameraFrames = false;
     if (camera)
         camera->stop();
     showPreviewBlackMessage(QStringLiteral("系统正在睡眠"), QStringLiteral("System is sleeping"),
                             QStringLiteral("唤醒后摄像头将自动重新连接"),
                             QStringLiteral("The camera will reconnect automatically after wake"));
-    showTransientStatus(QStringLiteral("电脑即将睡眠，录像已停止。"), QStringLiteral("Mac will sleep. Recording stopped."),
-                        sleepWakeMessageSeconds);
+    showTransientStatus(QStringLiteral("电脑即将睡眠，录像已停止。"),
+                        QStringLiteral("Mac will sleep. Recording stopped."), sleepWakeMessageSeconds);
     if (recordingWasActive)
         releaseSleepDelayWhenRecordingFinished();
     else if (env_.sleepWake)
@@ -338,6 +350,10 @@ void MainWindowController::workspaceDidWake()
 
 void MainWindowController::cameraController(CameraController &, const QImage &didReceiveFrame)
 {
+    // stop() returns before the camera has stopped: frames already on their way would paint
+    // over the "disconnected" or "sleeping" state. Only a started camera's frames are shown.
+    if (!acceptsCameraFrames)
+        return;
     lastRawFrame = didReceiveFrame;
     display(didReceiveFrame);
     startPhysicalButtonHelperAfterFirstFrameIfNeeded();
@@ -361,12 +377,16 @@ void MainWindowController::handleControllerStatus(const QString &status)
         }
         setSteadyStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
     } else if (status == localized(QStringLiteral("录像已开始"), QStringLiteral("Recording started"))) {
-        showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"), connectionMessageSeconds);
+        showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
+                            connectionMessageSeconds);
     } else if (status == localized(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"))) {
-        showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"), connectionMessageSeconds);
-    } else if (status == localized(QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
-                                   QStringLiteral("No camera found. Connect the microscope and click Refresh.")) ||
-               status.startsWith(localized(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: ")))) {
+        showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
+                            connectionMessageSeconds);
+    } else if (status ==
+                   localized(QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
+                             QStringLiteral("No camera found. Connect the microscope and click Refresh.")) ||
+               status.startsWith(
+                   localized(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: ")))) {
         showUnavailable();
         setSteadyStatusText(status);
     } else {
@@ -384,7 +404,8 @@ void MainWindowController::cameraController(CameraController &, bool didChangeRe
         recordButton->setEnabled(true);
         startRecordingTimerIfNeeded();
         updateRecordButton();
-        showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"), connectionMessageSeconds);
+        showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
+                            connectionMessageSeconds);
         previewActionShowsTransientToast = false;
         updatePersistentRecordingPreviewToast();
         return;
@@ -399,10 +420,12 @@ void MainWindowController::cameraController(CameraController &, bool didChangeRe
                                           QStringLiteral("Disk space was low. Recording stopped and saved.")),
                                 5.0);
     } else if (url) {
-        showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"), connectionMessageSeconds);
-        showPreviewToast(QStringLiteral("\u2713"),
-                         localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),
-                         QStringLiteral("success"), 2.0, false);
+        showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
+                            connectionMessageSeconds);
+        showPreviewToast(
+            QStringLiteral("\u2713"),
+            localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),
+            QStringLiteral("success"), 2.0, false);
     }
     // The recording is finished: a suspend that waited for it may go ahead.
     if (sleepDelayAwaitsRecordingEnd) {
@@ -413,4 +436,4 @@ void MainWindowController::cameraController(CameraController &, bool didChangeRe
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -2,7 +2,8 @@
 
 #include "app/window/main_window_controller.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::installMainMenu()
 {
@@ -14,4 +15,4 @@ void MainWindowController::installKeyboardShortcutMonitor()
     // Not built yet.
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -3,10 +3,11 @@
 
 #include "app/window/main_window_controller.h"
 
-#include "app/window/window_settings.h"
 #include "app/window/segmented_control.h"
+#include "app/window/window_settings.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::snapClicked()
 {
@@ -28,7 +29,8 @@ void MainWindowController::refreshPhotoFormatSelection()
 {
     photoFormatSegmented->setLabel(0, QStringLiteral("JPG"));
     photoFormatSegmented->setLabel(1, QStringLiteral("PNG"));
-    photoFormatSegmented->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1 : 0);
+    photoFormatSegmented->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1
+                                                                                                       : 0);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

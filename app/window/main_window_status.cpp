@@ -4,17 +4,19 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_overlay_rules.h"
 #include "app/window/preview_toast_icon_badge_view.h"
 #include "app/window/tarnel_theme.h"
+#include "app/window/window_settings.h"
 
 #include <QLabel>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 constexpr double transientStatusTextSeconds = 5.0;
 constexpr double toastBlinkSeconds = 0.06;
@@ -25,7 +27,7 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-}  // namespace
+} // namespace
 
 void MainWindowController::setSteadyStatus(const QString &zh, const QString &en)
 {
@@ -108,7 +110,8 @@ void MainWindowController::showPreviewBlackMessage(const QString &titleZh, const
     syncFullscreenPreviewOverlays();
 }
 
-bool MainWindowController::showFrozenReconnectStatus(const QString &zh, const QString &en, const QColor &accent)
+bool MainWindowController::showFrozenReconnectStatus(const QString &zh, const QString &en,
+                                                     const QColor &accent)
 {
     const bool fullscreenHasImage = fullscreenImageView && fullscreenImageView->hasImage();
     if (!preview->hasImage() && !fullscreenHasImage && lastProcessedFrame.isNull())
@@ -144,7 +147,8 @@ void MainWindowController::showPreviewToast(const QString &icon, const QString &
     if (previewDisconnectedLabel->isVisibleTo(previewContainer) || isHoldingLastFrameDuringReconnect)
         return;
     const bool blinks = restartIfActive && previewActionShowsTransientToast &&
-                        previewActionBar->isVisibleTo(previewContainer) && !previewShowsPersistentReconnectStatus;
+                        previewActionBar->isVisibleTo(previewContainer) &&
+                        !previewShowsPersistentReconnectStatus;
     previewActionResetWorkItem->stop();
     previewToastRestartWorkItem->stop();
     previewShowsPersistentReconnectStatus = false;
@@ -217,9 +221,9 @@ void MainWindowController::updatePersistentRecordingPreviewToast()
     previewActionBarBorderColor = withAlpha(TarnelTheme::recordRed, 0.62);
     previewActionIconBadge->setSymbol(QStringLiteral("\u25CF"));
     previewActionIconBadge->setAccentColor(TarnelTheme::recordRed);
-    previewActionMessageLabel->setText(localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) +
-                                       QStringLiteral("  ") + window_settings::videoExtension().toUpper() +
-                                       QStringLiteral("  ") + formattedRecordingElapsedTime());
+    previewActionMessageLabel->setText(
+        localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) + QStringLiteral("  ") +
+        window_settings::videoExtension().toUpper() + QStringLiteral("  ") + formattedRecordingElapsedTime());
     previewActionLabel->hide();
     previewActionBarAlpha = 1.0;
     applyActionBarStyle();
@@ -230,4 +234,4 @@ void MainWindowController::updatePersistentRecordingPreviewToast()
     syncFullscreenPreviewOverlays();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -3,11 +3,11 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
-#include "app/window/window_settings.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/segmented_control.h"
 #include "app/window/toggle_switch.h"
+#include "app/window/window_settings.h"
 #include "app/window/window_texts.h"
 
 #include <QFrame>
@@ -15,7 +15,8 @@
 #include <QSlider>
 #include <cmath>
 
-namespace tarnel {
+namespace tarnel
+{
 
 void MainWindowController::display(const QImage &frame)
 {
@@ -164,8 +165,10 @@ void MainWindowController::mirrorChanged()
     pushViewOptions(std::max(zoomFactor, 1.0));
     if (!lastRawFrame.isNull())
         display(lastRawFrame);
-    const QString state = horizontalMirror ? localizedUiText(QStringLiteral("On")) : localizedUiText(QStringLiteral("Off"));
-    showPreviewToast(QStringLiteral("="), localizedUiText(QStringLiteral("Horizontal Mirror")) + QStringLiteral("  ") + state,
+    const QString state =
+        horizontalMirror ? localizedUiText(QStringLiteral("On")) : localizedUiText(QStringLiteral("Off"));
+    showPreviewToast(QStringLiteral("="),
+                     localizedUiText(QStringLiteral("Horizontal Mirror")) + QStringLiteral("  ") + state,
                      QStringLiteral("mirror"), 1.5, false);
 }
 
@@ -191,4 +194,4 @@ void MainWindowController::rotationChanged()
                      QStringLiteral("rotation"), 1.5, false);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

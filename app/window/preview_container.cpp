@@ -5,15 +5,17 @@
 #include <QLabel>
 #include <algorithm>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 constexpr int previewInset = 8;
 constexpr int blackMessageMaxWidth = 620;
 constexpr int actionBarBottomMargin = 22;
 constexpr int actionBarMaxWidth = 560;
 
-}  // namespace
+} // namespace
 
 PreviewContainer::PreviewContainer(QWidget *parent) : QFrame(parent) {}
 
@@ -48,7 +50,8 @@ void PreviewContainer::relayoutOverlays()
         const QSize hint = actionBar_->sizeHint();
         const int width = std::min({hint.width(), actionBarMaxWidth, content.width() - 32});
         actionBar_->setGeometry(content.center().x() - width / 2,
-                                content.bottom() - actionBarBottomMargin - hint.height(), width, hint.height());
+                                content.bottom() - actionBarBottomMargin - hint.height(), width,
+                                hint.height());
     }
     if (recordingLabel_) {
         recordingLabel_->adjustSize();
@@ -56,4 +59,4 @@ void PreviewContainer::relayoutOverlays()
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

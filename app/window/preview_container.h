@@ -8,26 +8,29 @@
 
 class QLabel;
 
-namespace tarnel {
+namespace tarnel
+{
 
 class PreviewImageView;
 
-class PreviewContainer : public QFrame {
+class PreviewContainer : public QFrame
+{
     Q_OBJECT
-public:
+  public:
     explicit PreviewContainer(QWidget *parent = nullptr);
 
-    void setContents(PreviewImageView *preview, QLabel *blackMessage, QFrame *actionBar, QLabel *recordingLabel);
+    void setContents(PreviewImageView *preview, QLabel *blackMessage, QFrame *actionBar,
+                     QLabel *recordingLabel);
     void relayoutOverlays();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     PreviewImageView *preview_ = nullptr;
     QLabel *blackMessage_ = nullptr;
     QFrame *actionBar_ = nullptr;
     QLabel *recordingLabel_ = nullptr;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace tarnel {
+namespace tarnel
+{
 
 PreviewImageView::PreviewImageView(QWidget *parent) : QWidget(parent)
 {
@@ -68,4 +69,4 @@ void PreviewImageView::showEvent(QShowEvent *event)
     setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,11 +7,13 @@
 #include <QWidget>
 #include <functional>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class PreviewImageView : public QWidget {
+class PreviewImageView : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit PreviewImageView(QWidget *parent = nullptr);
 
     std::function<void()> onDoubleClick;
@@ -25,14 +27,14 @@ public:
     // Where the image is drawn inside the view (aspect ratio kept, centred).
     QRectF imageRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     QImage image_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -2,7 +2,8 @@
 
 #include "app/window/tarnel_theme.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 QColor toastAccentForKind(const QString &kind)
 {
@@ -22,4 +23,4 @@ QString blackMessageText(const QString &title, const QString &subtitle)
     return title + QLatin1Char('\n') + subtitle;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

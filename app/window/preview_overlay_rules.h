@@ -5,7 +5,8 @@
 #include <QColor>
 #include <QString>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // "success" green, "record" red, "saving" grey, anything else blue.
 QColor toastAccentForKind(const QString &kind);
@@ -13,4 +14,4 @@ QColor toastAccentForKind(const QString &kind);
 // The title alone when the subtitle is blank, else title, line feed, subtitle (untrimmed).
 QString blackMessageText(const QString &title, const QString &subtitle);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -6,7 +6,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
-namespace tarnel {
+namespace tarnel
+{
 
 PreviewToastIconBadgeView::PreviewToastIconBadgeView(QWidget *parent)
     : QWidget(parent), accentColor_(TarnelTheme::blue)
@@ -101,4 +102,4 @@ void PreviewToastIconBadgeView::drawBadge(QPainter &painter, const QRectF &bound
     painter.restore();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

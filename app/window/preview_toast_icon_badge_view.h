@@ -7,11 +7,13 @@
 #include <QString>
 #include <QWidget>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class PreviewToastIconBadgeView : public QWidget {
+class PreviewToastIconBadgeView : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     explicit PreviewToastIconBadgeView(QWidget *parent = nullptr);
 
     QString symbol() const { return symbol_; }
@@ -22,14 +24,15 @@ public:
     QSize sizeHint() const override { return QSize(18, 18); }
 
     // Draws the badge into `painter` over `bounds` (used by paintEvent and by tests).
-    static void drawBadge(QPainter &painter, const QRectF &bounds, const QString &symbol, const QColor &accent);
+    static void drawBadge(QPainter &painter, const QRectF &bounds, const QString &symbol,
+                          const QColor &accent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     QString symbol_;
     QColor accentColor_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -5,7 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace tarnel {
+namespace tarnel
+{
 
 SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent) : QFrame(parent)
 {
@@ -27,14 +28,14 @@ SegmentedControl::SegmentedControl(const QStringList &labels, QWidget *parent) :
         group_.addButton(button, i);
         layout->addWidget(button);
     }
-    setStyleSheet(QStringLiteral("QFrame#segmented { background: %1; border: 1px solid %2; border-radius: 7px; }"
-                                 "QPushButton { background: transparent; color: %3; border: none;"
-                                 " border-radius: 5px; padding: 0px 4px; }"
-                                 "QPushButton:hover { background: %4; }"
-                                 "QPushButton:checked { background: %5; color: %6; }")
-                      .arg(cssColor(buttonBackground), cssColor(buttonBorder), cssColor(bodyText),
-                           cssColor(cardHoverBackground), cssColor(QColor(0x4A, 0x55, 0x68)),
-                           cssColor(primaryText)));
+    setStyleSheet(
+        QStringLiteral("QFrame#segmented { background: %1; border: 1px solid %2; border-radius: 7px; }"
+                       "QPushButton { background: transparent; color: %3; border: none;"
+                       " border-radius: 5px; padding: 0px 4px; }"
+                       "QPushButton:hover { background: %4; }"
+                       "QPushButton:checked { background: %5; color: %6; }")
+            .arg(cssColor(buttonBackground), cssColor(buttonBorder), cssColor(bodyText),
+                 cssColor(cardHoverBackground), cssColor(QColor(0x4A, 0x55, 0x68)), cssColor(primaryText)));
     connect(&group_, &QButtonGroup::idClicked, this, &SegmentedControl::selectionChanged);
 }
 
@@ -79,4 +80,4 @@ QPushButton *SegmentedControl::segmentButton(int index) const
     return qobject_cast<QPushButton *>(group_.button(index));
 }
 
-}  // namespace tarnel
+} // namespace tarnel

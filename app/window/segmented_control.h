@@ -8,11 +8,13 @@
 
 class QPushButton;
 
-namespace tarnel {
+namespace tarnel
+{
 
-class SegmentedControl : public QFrame {
+class SegmentedControl : public QFrame
+{
     Q_OBJECT
-public:
+  public:
     explicit SegmentedControl(const QStringList &labels, QWidget *parent = nullptr);
 
     int segmentCount() const;
@@ -24,12 +26,12 @@ public:
     QString label(int index) const;
     QPushButton *segmentButton(int index) const;
 
-signals:
+  signals:
     // The user picked a segment.
     void selectionChanged(int index);
 
-private:
+  private:
     QButtonGroup group_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

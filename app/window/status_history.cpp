@@ -1,6 +1,7 @@
 #include "app/window/status_history.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 void StatusHistory::record(const QString &text, const QTime &localTime)
 {
@@ -10,4 +11,4 @@ void StatusHistory::record(const QString &text, const QTime &localTime)
         entries_.removeFirst();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -5,17 +5,19 @@
 #include <QStringList>
 #include <QTime>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class StatusHistory {
-public:
+class StatusHistory
+{
+  public:
     static constexpr int capacity = 24;
 
     void record(const QString &text, const QTime &localTime = QTime::currentTime());
     const QStringList &entries() const { return entries_; }
 
-private:
+  private:
     QStringList entries_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -6,8 +6,10 @@
 #include <QPixmap>
 #include <cmath>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 const QHash<QString, QString> &themeNames()
 {
@@ -54,7 +56,7 @@ void drawFolder(QPainter &p)
     p.drawPath(path);
 }
 
-}  // namespace
+} // namespace
 
 QIcon builtInSymbolIcon(const QString &symbol, const QColor &tint)
 {
@@ -113,4 +115,4 @@ QIcon symbolIcon(const QString &symbol, const QColor &tint)
     return builtInSymbolIcon(symbol, tint);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

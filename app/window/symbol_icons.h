@@ -6,7 +6,8 @@
 #include <QIcon>
 #include <QString>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // `symbol` is one of "arrow.clockwise", "camera", "record.circle", "folder",
 // "folder.badge.plus", "arrow.up.left.and.arrow.down.right", "arrow.counterclockwise".
@@ -15,4 +16,4 @@ QIcon symbolIcon(const QString &symbol, const QColor &tint);
 // The built-in drawing alone (used when the theme lacks the icon, and by tests).
 QIcon builtInSymbolIcon(const QString &symbol, const QColor &tint);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tarnel::TarnelTheme {
+namespace tarnel::TarnelTheme
+{
 
 QPalette darkPalette()
 {
@@ -41,4 +42,4 @@ QString cssColor(const QColor &color)
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-}  // namespace tarnel::TarnelTheme
+} // namespace tarnel::TarnelTheme

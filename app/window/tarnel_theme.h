@@ -6,7 +6,8 @@
 #include <QPalette>
 #include <cstdint>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // A colour from 0xRRGGBB and an alpha in [0, 1].
 inline QColor vsColor(std::uint32_t rgb, double alpha = 1.0)
@@ -17,7 +18,8 @@ inline QColor vsColor(std::uint32_t rgb, double alpha = 1.0)
     return c;
 }
 
-namespace TarnelTheme {
+namespace TarnelTheme
+{
 
 inline const QColor windowBackground = vsColor(0x14171C);
 inline const QColor panelBackground = vsColor(0x171B22);
@@ -46,5 +48,5 @@ QPalette darkPalette();
 // "rgba(r, g, b, a)" for style sheets.
 QString cssColor(const QColor &color);
 
-}  // namespace TarnelTheme
-}  // namespace tarnel
+} // namespace TarnelTheme
+} // namespace tarnel

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-namespace tarnel {
+namespace tarnel
+{
 
 ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 {
@@ -29,4 +30,4 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 }
 
-}  // namespace tarnel
+} // namespace tarnel

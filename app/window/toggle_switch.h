@@ -3,16 +3,18 @@
 
 #include <QAbstractButton>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class ToggleSwitch : public QAbstractButton {
+class ToggleSwitch : public QAbstractButton
+{
     Q_OBJECT
-public:
+  public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(32, 18); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

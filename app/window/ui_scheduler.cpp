@@ -7,11 +7,14 @@
 #include <cmath>
 #include <vector>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
-class QtUiTimer : public UiTimer {
-public:
+class QtUiTimer : public UiTimer
+{
+  public:
     explicit QtUiTimer(QObject *owner) : timer_(new QTimer(owner))
     {
         QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
@@ -41,30 +44,35 @@ public:
     }
     bool isActive() const override { return timer_ && timer_->isActive(); }
 
-private:
+  private:
     QPointer<QTimer> timer_;
     std::function<void()> action_;
 };
 
-class QtUiScheduler : public UiScheduler {
-public:
+class QtUiScheduler : public UiScheduler
+{
+  public:
     QtUiScheduler() { clock_.start(); }
     double now() const override { return static_cast<double>(clock_.nsecsElapsed()) / 1e9; }
-    std::unique_ptr<UiTimer> createTimer(QObject *owner) override { return std::make_unique<QtUiTimer>(owner); }
+    std::unique_ptr<UiTimer> createTimer(QObject *owner) override
+    {
+        return std::make_unique<QtUiTimer>(owner);
+    }
 
-private:
+  private:
     QElapsedTimer clock_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<UiScheduler> createQtUiScheduler()
 {
     return std::make_unique<QtUiScheduler>();
 }
 
-class ManualUiScheduler::Timer : public UiTimer {
-public:
+class ManualUiScheduler::Timer : public UiTimer
+{
+  public:
     Timer(ManualUiScheduler *scheduler, std::shared_ptr<std::vector<Timer *>> registry)
         : scheduler_(scheduler), registry_(std::move(registry))
     {
@@ -125,14 +133,15 @@ void ManualUiScheduler::advance(double seconds)
             next->action_ = nullptr;
         }
         if (action)
-            action();  // may restart, stop or destroy `next`
+            action(); // may restart, stop or destroy `next`
     }
     now_ = std::max(now_, end);
 }
 
 int ManualUiScheduler::activeTimerCount() const
 {
-    return static_cast<int>(std::count_if(timers_->begin(), timers_->end(), [](Timer *t) { return t->active_; }));
+    return static_cast<int>(
+        std::count_if(timers_->begin(), timers_->end(), [](Timer *t) { return t->active_; }));
 }
 
-}  // namespace tarnel
+} // namespace tarnel

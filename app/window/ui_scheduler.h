@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class UiTimer {
-public:
+class UiTimer
+{
+  public:
     virtual ~UiTimer() = default;
     // (Re)starts the timer; a pending run is replaced. The action runs after `seconds`, and
     // again every `seconds` when repeating, until stop().
@@ -20,8 +22,9 @@ public:
     virtual bool isActive() const = 0;
 };
 
-class UiScheduler {
-public:
+class UiScheduler
+{
+  public:
     virtual ~UiScheduler() = default;
     // Monotonic seconds.
     virtual double now() const = 0;
@@ -34,8 +37,9 @@ std::unique_ptr<UiScheduler> createQtUiScheduler();
 
 // A manual clock for tests: time moves only in advance(), which runs every timer that falls
 // due on the way, in time order.
-class ManualUiScheduler : public UiScheduler {
-public:
+class ManualUiScheduler : public UiScheduler
+{
+  public:
     ManualUiScheduler();
     ~ManualUiScheduler() override;
 
@@ -46,11 +50,11 @@ public:
     // Number of timers currently pending (for checks that nothing is left scheduled).
     int activeTimerCount() const;
 
-private:
+  private:
     class Timer;
     friend class Timer;
     double now_ = 1000.0;
     std::shared_ptr<std::vector<Timer *>> timers_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

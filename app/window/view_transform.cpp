@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 bool isFourByteFormat(QImage::Format format)
 {
@@ -35,7 +37,7 @@ QImage imageOfSize(QImage candidate, QSize size, QImage::Format format)
     return QImage(size, format);
 }
 
-}  // namespace
+} // namespace
 
 QRect zoomCropRect(QSize imageSize, double zoomFactor)
 {
@@ -94,10 +96,9 @@ QImage PreviewImagePipeline::scaleImage(const QImage &image, int width, int heig
     QImage output(width, height, source.format());
     if (output.isNull())
         return {};
-    const int result = libyuv::ARGBScale(source.constBits(), static_cast<int>(source.bytesPerLine()),
-                                         source.width(), source.height(), output.bits(),
-                                         static_cast<int>(output.bytesPerLine()), width, height,
-                                         libyuv::kFilterNone);
+    const int result = libyuv::ARGBScale(
+        source.constBits(), static_cast<int>(source.bytesPerLine()), source.width(), source.height(),
+        output.bits(), static_cast<int>(output.bytesPerLine()), width, height, libyuv::kFilterNone);
     return result == 0 ? output : QImage();
 }
 
@@ -151,7 +152,8 @@ QImage PreviewImagePipeline::process(const QImage &frame, double zoomFactor, boo
                                      int rotationDegrees)
 {
     QImage cropped = cropForZoom(frame, zoomFactor);
-    const bool transforms = horizontalMirror || (rotationDegrees != 0 && isSupportedRotation(rotationDegrees));
+    const bool transforms =
+        horizontalMirror || (rotationDegrees != 0 && isSupportedRotation(rotationDegrees));
     const QSize capped = previewCapSize(cropped.size());
     QImage shown = cropped;
     if (capped != cropped.size()) {
@@ -179,4 +181,4 @@ QImage PreviewImagePipeline::process(const QImage &frame, double zoomFactor, boo
     return shown;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

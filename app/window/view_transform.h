@@ -11,7 +11,8 @@
 #include <QRect>
 #include <QSize>
 
-namespace tarnel {
+namespace tarnel
+{
 
 inline constexpr int maxPreviewPixelWidth = 960;
 inline constexpr int maxPreviewPixelHeight = 540;
@@ -30,8 +31,9 @@ QSize previewCapSize(QSize imageSize, int maxWidth = maxPreviewPixelWidth,
 // Rotation angles the view offers; anything else is treated as 0.
 bool isSupportedRotation(int degrees);
 
-class PreviewImagePipeline {
-public:
+class PreviewImagePipeline
+{
+  public:
     // The zoomed part of the image. Shares the image's pixels (no copy); the image itself when
     // nothing is cropped or the crop cannot be made.
     QImage cropForZoom(const QImage &image, double zoomFactor) const;
@@ -48,11 +50,11 @@ public:
     // The whole display path: crop, cap, transform.
     QImage process(const QImage &frame, double zoomFactor, bool horizontalMirror, int rotationDegrees);
 
-private:
+  private:
     QImage transformInto(const QImage &image, bool horizontalMirror, int rotationDegrees,
                          QImage output) const;
 
-    QImage scratch_;  // the capped image when a transform follows; reused while its size holds
+    QImage scratch_; // the capped image when a transform follows; reused while its size holds
 };
 
-}  // namespace tarnel
+} // namespace tarnel

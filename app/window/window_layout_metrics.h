@@ -1,7 +1,8 @@
 #pragma once
 // Sizes of the main window and its control column, in logical pixels.
 
-namespace tarnel::layout {
+namespace tarnel::layout
+{
 
 inline constexpr int windowWidth = 1260;
 inline constexpr int windowHeight = 780;
@@ -13,4 +14,4 @@ inline constexpr int cardContentWidth = 290;
 inline constexpr int halfRowWidth = 141;
 inline constexpr int controlHeight = 22;
 
-}  // namespace tarnel::layout
+} // namespace tarnel::layout

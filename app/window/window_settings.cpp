@@ -3,7 +3,8 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
-namespace tarnel::window_settings {
+namespace tarnel::window_settings
+{
 
 bool savedMirror()
 {
@@ -50,4 +51,4 @@ void storeResolution(const CameraResolution &resolution)
     openUserDefaults()->setValue(QLatin1String(resolutionDefaultsKey), resolutionDefaultsValue(resolution));
 }
 
-}  // namespace tarnel::window_settings
+} // namespace tarnel::window_settings

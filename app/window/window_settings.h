@@ -7,17 +7,18 @@
 
 #include <QString>
 
-namespace tarnel::window_settings {
+namespace tarnel::window_settings
+{
 
 bool savedMirror();
 int savedRotation();
-QString savedLanguageCode();  // empty when none is saved
-QString outputFolder();       // the usable save folder, created if needed
-QString videoExtension();     // "mov" or "mp4"
-QString photoExtension();     // "jpg" or "png"
+QString savedLanguageCode(); // empty when none is saved
+QString outputFolder();      // the usable save folder, created if needed
+QString videoExtension();    // "mov" or "mp4"
+QString photoExtension();    // "jpg" or "png"
 
 void storeMirror(bool on);
 void storeRotation(int degrees);
 void storeResolution(const CameraResolution &resolution);
 
-}  // namespace tarnel::window_settings
+} // namespace tarnel::window_settings

@@ -4,7 +4,8 @@
 
 #include <QHash>
 
-namespace tarnel {
+namespace tarnel
+{
 
 QString chineseTextFor(const QString &english)
 {
@@ -39,4 +40,4 @@ QString localizedUiText(const QString &english)
     return localized(chineseTextFor(english), english);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // The Chinese text for an English control label; the English text itself when none is listed.
 QString chineseTextFor(const QString &english);
@@ -12,4 +13,4 @@ QString chineseTextFor(const QString &english);
 // localized() of a control label given in English.
 QString localizedUiText(const QString &english);
 
-}  // namespace tarnel
+} // namespace tarnel

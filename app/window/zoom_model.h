@@ -5,14 +5,18 @@
 
 #include <algorithm>
 
-namespace tarnel {
+namespace tarnel
+{
 
 inline constexpr int zoomSliderMinimum = 0;
 inline constexpr int zoomSliderMaximum = 20;
-inline constexpr double zoomAnimationDuration = 0.16;  // seconds
+inline constexpr double zoomAnimationDuration = 0.16; // seconds
 inline constexpr double zoomAnimationInterval = 1.0 / 60.0;
 
-inline double zoomFactorForSliderValue(double value) { return value * 0.2 + 1.0; }
+inline double zoomFactorForSliderValue(double value)
+{
+    return value * 0.2 + 1.0;
+}
 
 inline double smoothstep(double p)
 {
@@ -23,7 +27,7 @@ inline double smoothstep(double p)
 struct ZoomAnimation {
     double startFactor = 1.0;
     double targetFactor = 1.0;
-    double startTime = 0;  // seconds on the window's clock
+    double startTime = 0; // seconds on the window's clock
     double duration = zoomAnimationDuration;
 
     double progress(double now) const
@@ -37,4 +41,4 @@ struct ZoomAnimation {
     bool isFinished(double now) const { return progress(now) >= 1.0; }
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,7 +7,8 @@
 #include <QTransform>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 using tarnel::PreviewImagePipeline;
 
@@ -70,4 +71,4 @@ void QImageBaseline(benchmark::State &state)
 BENCHMARK(Ours)->DenseRange(0, 4);
 BENCHMARK(QImageBaseline)->DenseRange(0, 4);
 
-}  // namespace
+} // namespace

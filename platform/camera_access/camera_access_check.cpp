@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 int V4L2CameraAccessCheck::systemAccessProbe(const QString &path)
 {
@@ -40,4 +41,4 @@ QStringList V4L2CameraAccessCheck::inaccessibleNodes() const
     return refused;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,18 +8,21 @@
 #include <QStringList>
 #include <functional>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class CameraAccessCheck {
-public:
+class CameraAccessCheck
+{
+  public:
     virtual ~CameraAccessCheck() = default;
     // False when at least one camera exists that this user cannot open.
     virtual bool canOpenEveryCamera() const = 0;
 };
 
 // Looks at the V4L2 nodes under `deviceFolder` ("/dev" by default) named video<N>.
-class V4L2CameraAccessCheck : public CameraAccessCheck {
-public:
+class V4L2CameraAccessCheck : public CameraAccessCheck
+{
+  public:
     // 0 when the node may be opened for reading and writing, else an errno. The default asks
     // access(2), which honours mode bits and ACLs without opening (and so waking) the camera.
     using AccessProbe = std::function<int(const QString &path)>;
@@ -32,18 +35,19 @@ public:
     // The nodes this user cannot open for reading and writing (EACCES or EPERM).
     QStringList inaccessibleNodes() const;
 
-private:
+  private:
     QString deviceFolder_;
     AccessProbe probe_;
 };
 
-class FakeCameraAccessCheck : public CameraAccessCheck {
-public:
+class FakeCameraAccessCheck : public CameraAccessCheck
+{
+  public:
     explicit FakeCameraAccessCheck(bool granted) : granted_(granted) {}
     bool canOpenEveryCamera() const override { return granted_; }
 
-private:
+  private:
     bool granted_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

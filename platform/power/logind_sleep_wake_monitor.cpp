@@ -5,22 +5,24 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 const QString logindService = QStringLiteral("org.freedesktop.login1");
 const QString logindPath = QStringLiteral("/org/freedesktop/login1");
 const QString logindManager = QStringLiteral("org.freedesktop.login1.Manager");
 
-}  // namespace
+} // namespace
 
 LogindSleepWakeMonitor::LogindSleepWakeMonitor(const QDBusConnection &bus, QObject *parent)
     : SleepWakeMonitor(parent), bus_(bus)
 {
     if (!bus_.isConnected())
         return;
-    listening_ = bus_.connect(logindService, logindPath, logindManager, QStringLiteral("PrepareForSleep"), this,
-                              SLOT(prepareForSleep(bool)));
+    listening_ = bus_.connect(logindService, logindPath, logindManager, QStringLiteral("PrepareForSleep"),
+                              this, SLOT(prepareForSleep(bool)));
     if (listening_)
         takeSleepDelay();
 }
@@ -37,8 +39,8 @@ void LogindSleepWakeMonitor::takeSleepDelay()
 {
     if (inhibitor_.isValid() || requestPending_)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(logindService, logindPath, logindManager,
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(logindService, logindPath, logindManager, QStringLiteral("Inhibit"));
     call << QStringLiteral("sleep") << QStringLiteral("TARNEL")
          << QStringLiteral("Stop and finish a running recording before the computer sleeps")
          << QStringLiteral("delay");
@@ -81,4 +83,4 @@ void LogindSleepWakeMonitor::prepareForSleep(bool start)
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -10,11 +10,13 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class LogindSleepWakeMonitor : public SleepWakeMonitor {
+class LogindSleepWakeMonitor : public SleepWakeMonitor
+{
     Q_OBJECT
-public:
+  public:
     explicit LogindSleepWakeMonitor(const QDBusConnection &bus, QObject *parent = nullptr);
     ~LogindSleepWakeMonitor() override;
 
@@ -24,10 +26,10 @@ public:
     // True when the bus is connected and the signal subscription is in place.
     bool isListening() const { return listening_; }
 
-private slots:
+  private slots:
     void prepareForSleep(bool start);
 
-private:
+  private:
     void takeSleepDelay();
 
     QDBusConnection bus_;
@@ -37,4 +39,4 @@ private:
     bool sleeping_ = false;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

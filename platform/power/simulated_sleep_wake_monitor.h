@@ -4,17 +4,16 @@
 
 #include "platform/power/sleep_wake_monitor.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
-class SimulatedSleepWakeMonitor : public SleepWakeMonitor {
+class SimulatedSleepWakeMonitor : public SleepWakeMonitor
+{
     Q_OBJECT
-public:
+  public:
     using SleepWakeMonitor::SleepWakeMonitor;
 
-    void simulateSleep()
-    {
-        emit willSleep();
-    }
+    void simulateSleep() { emit willSleep(); }
     void simulateWake()
     {
         holding_ = true;
@@ -24,8 +23,8 @@ public:
     void releaseSleepDelay() override { holding_ = false; }
     bool holdsSleepDelay() const override { return holding_; }
 
-private:
+  private:
     bool holding_ = true;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

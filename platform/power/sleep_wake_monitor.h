@@ -7,11 +7,13 @@
 
 #include <QObject>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class SleepWakeMonitor : public QObject {
+class SleepWakeMonitor : public QObject
+{
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     ~SleepWakeMonitor() override = default;
 
@@ -21,9 +23,9 @@ public:
     // True while the monitor holds back a suspend (for the diagnostic report and tests).
     virtual bool holdsSleepDelay() const = 0;
 
-signals:
+  signals:
     void willSleep();
     void didWake();
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -114,6 +114,20 @@ TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStop
     EXPECT_FALSE(controller->latestRawCGImage().isNull());
 }
 
+TEST_F(CameraControllerTest, AFrameStillQueuedWhenStopArrivesDoesNotRefillTheSlot)
+{
+    makeController({manualMicroscope({{640, 480}})});
+    start(std::nullopt, {640, 480, 30});
+    for (int i = 0; i < 20; ++i) {
+        clock->advance(20);
+        system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6));  // not waited for
+        controller->stop();
+        controller->drainQueuesForTesting();
+        ASSERT_TRUE(controller->latestRawCGImage().isNull()) << "round " << i;
+        start(std::nullopt, {640, 480, 30});
+    }
+}
+
 TEST_F(CameraControllerTest, ChoosesTheCameraAskedForElseThePreferredOne)
 {
     struct Case {

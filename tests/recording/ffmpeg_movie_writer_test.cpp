@@ -12,6 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// libx264 keeps a few parameter strings when it refuses to open (the refused-size case below);
+// that leak is the library's, not ours. Read by LeakSanitizer in sanitizer builds only.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx264.so\n";
+}
+
 namespace tarnel
 {
 namespace

@@ -148,7 +148,9 @@ TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamQuietly)
 
 TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
 {
-    startStreaming({4, 30, 30});
+    // A short stall timeout; the wait for a first frame after each STREAMON stays long enough
+    // for the test to answer the restart with a frame even on a loaded machine.
+    startStreaming({4, 30, 1000});
     ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 2; }));  // restarted after the silence
     ASSERT_TRUE(io->waitForQueuedBuffer());
     ASSERT_TRUE(io->pushFrame({{1}}));  // it came back: the allowance is renewed

@@ -15,21 +15,23 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // The part of logind's Manager the monitor uses.
-class FakeLogind : public QObject {
+class FakeLogind : public QObject
+{
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
+  public:
     ~FakeLogind() override
     {
         for (int fd : readEnds)
             ::close(fd);
     }
 
-    QStringList requests;  // "what/mode" per Inhibit call
-    QList<int> readEnds;   // one per inhibitor handed out
+    QStringList requests; // "what/mode" per Inhibit call
+    QList<int> readEnds;  // one per inhibitor handed out
 
     // True once every holder of the inhibitor's write end has closed it.
     bool released(int index) const
@@ -41,36 +43,39 @@ public:
         return ::read(p.fd, &byte, 1) == 0;
     }
 
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &, const QString &, const QString &mode)
+  public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &, const QString &,
+                                    const QString &mode)
     {
         requests.append(what + QLatin1Char('/') + mode);
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return {};
         readEnds.append(fds[0]);
-        QDBusUnixFileDescriptor handed(fds[1]);  // a duplicate travels to the caller
+        QDBusUnixFileDescriptor handed(fds[1]); // a duplicate travels to the caller
         ::close(fds[1]);
         return handed;
     }
 };
 
-class LogindSleepWakeTest : public QObject {
+class LogindSleepWakeTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("dbus-daemon is not installed");
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address")});
         QVERIFY(daemon.waitForStarted());
         while (!daemon.canReadLine())
             QVERIFY(daemon.waitForReadyRead(10000));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         QVERIFY(!address.isEmpty());
 
-        logindBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("logind")));
+        logindBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(address, QStringLiteral("logind")));
         QVERIFY(logindBus->isConnected());
         QVERIFY(logindBus->registerService(QStringLiteral("org.freedesktop.login1")));
         QVERIFY(logindBus->registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
@@ -98,12 +103,12 @@ private slots:
         QSignalSpy wakes(&monitor, &SleepWakeMonitor::didWake);
         emitPrepareForSleep(true);
         QTRY_COMPARE(sleeps.size(), 1);
-        QVERIFY(!logind.released(0));  // still held while the application finishes up
+        QVERIFY(!logind.released(0)); // still held while the application finishes up
         monitor.releaseSleepDelay();
         QVERIFY(!monitor.holdsSleepDelay());
         QVERIFY(logind.released(0));
 
-        emitPrepareForSleep(true);  // a repeated signal is not a second sleep
+        emitPrepareForSleep(true); // a repeated signal is not a second sleep
         emitPrepareForSleep(false);
         QTRY_COMPARE(wakes.size(), 1);
         QCOMPARE(sleeps.size(), 1);
@@ -116,10 +121,10 @@ private slots:
         LogindSleepWakeMonitor monitor(QDBusConnection(QStringLiteral("never-connected")));
         QVERIFY(!monitor.isListening());
         QVERIFY(!monitor.holdsSleepDelay());
-        monitor.releaseSleepDelay();  // harmless
+        monitor.releaseSleepDelay(); // harmless
     }
 
-private:
+  private:
     void emitPrepareForSleep(bool start)
     {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
@@ -135,7 +140,7 @@ private:
     std::unique_ptr<QDBusConnection> logindBus;
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 QTEST_GUILESS_MAIN(tarnel::LogindSleepWakeTest)
 #include "logind_sleep_wake_test.moc"

@@ -8,11 +8,13 @@
 
 #include <QRegularExpression>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class MainWindowOverlayTest : public QObject {
+class MainWindowOverlayTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init()
     {
         openUserDefaults()->clear();
@@ -70,8 +72,8 @@ private slots:
 
     void blackMessageWithABlankSubtitleShowsTheTitleAlone()
     {
-        h->window->showPreviewBlackMessage(QStringLiteral("标题"), QStringLiteral("Title"), QStringLiteral(" \n"),
-                                           QStringLiteral(" \n"));
+        h->window->showPreviewBlackMessage(QStringLiteral("标题"), QStringLiteral("Title"),
+                                           QStringLiteral(" \n"), QStringLiteral(" \n"));
         QCOMPARE(h->access->blackMessage()->text(), QStringLiteral("Title"));
         QVERIFY(!h->access->preview()->hasImage());
     }
@@ -80,13 +82,16 @@ private slots:
     {
         MainWindowTestAccess &a = *h->access;
         MainWindowController &w = *h->window;
-        QVERIFY(w.showFrozenReconnectStatus(QStringLiteral("甲"), QStringLiteral("Frozen"), TarnelTheme::blue));
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5, false);
+        QVERIFY(
+            w.showFrozenReconnectStatus(QStringLiteral("甲"), QStringLiteral("Frozen"), TarnelTheme::blue));
+        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5,
+                           false);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Frozen"));
 
         w.showPreviewBlackMessage(QStringLiteral("甲"), QStringLiteral("Black"), QString(), QString());
         QVERIFY(!a.barShown());
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5, false);
+        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5,
+                           false);
         QVERIFY(!a.barShown());
 
         // With no image anywhere, the frozen bar is refused and nothing changes.
@@ -102,7 +107,7 @@ private slots:
         MainWindowController &w = *h->window;
         const QString saved = QStringLiteral("Photo saved successfully");
         w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
-        QCOMPARE(a.barAlpha(), 1.0);  // nothing on screen before: no blink
+        QCOMPARE(a.barAlpha(), 1.0); // nothing on screen before: no blink
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::successGreen.rgb());
         h->advance(1.0);
         w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
@@ -110,14 +115,14 @@ private slots:
         h->advance(0.06);
         QCOMPARE(a.barAlpha(), 1.0);
         h->advance(1.5);
-        QVERIFY(a.barShown());  // the first expiry is stale
+        QVERIFY(a.barShown()); // the first expiry is stale
         h->advance(0.1);
         QVERIFY(!a.barShown());
 
         // Another caller's toast replaces the content without a blink.
         w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
-        w.showPreviewToast(QStringLiteral("\u21BB"), QStringLiteral("Rotation  90°"), QStringLiteral("rotation"), 1.5,
-                           false);
+        w.showPreviewToast(QStringLiteral("\u21BB"), QStringLiteral("Rotation  90°"),
+                           QStringLiteral("rotation"), 1.5, false);
         QCOMPARE(a.barAlpha(), 1.0);
         QCOMPARE(a.badge()->symbol(), QStringLiteral("\u21BB"));
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::blue.rgb());
@@ -132,8 +137,8 @@ private slots:
         QCOMPARE(a.badge()->symbol(), QStringLiteral("\u25CF"));
         QVERIFY(a.barMessage()->text().startsWith(QStringLiteral("Recording started  ")));
 
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Horizontal Mirror  On"), QStringLiteral("mirror"), 1.5,
-                           false);
+        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Horizontal Mirror  On"),
+                           QStringLiteral("mirror"), 1.5, false);
         QCOMPARE(a.badge()->symbol(), QStringLiteral("="));
         h->advance(1.5);
         QVERIFY(a.barShown());
@@ -148,11 +153,11 @@ private slots:
         QVERIFY(!a.barShown());
     }
 
-private:
+  private:
     std::unique_ptr<WindowHarness> h;
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 TARNEL_WINDOW_TEST_MAIN(tarnel::MainWindowOverlayTest)
 #include "main_window_overlay_test.moc"

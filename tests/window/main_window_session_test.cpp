@@ -8,9 +8,11 @@
 
 #include <QSignalSpy>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 const QString waitingText = QStringLiteral("Camera disconnected · Waiting to reconnect...");
 const QString reconnectingText = QStringLiteral("Camera detected · Reconnecting...");
@@ -21,11 +23,12 @@ SimulatedCameraConfig builtInWebcam()
     return WindowHarness::camera("Integrated Webcam", "0x0300000004f2b5d8", CameraDeviceType::BuiltIn);
 }
 
-}  // namespace
+} // namespace
 
-class MainWindowSessionTest : public QObject {
+class MainWindowSessionTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init() { openUserDefaults()->clear(); }
 
     void scanSelectsTheMicroscopeAndStartsIt()
@@ -64,8 +67,9 @@ private slots:
         const QString noCamera = QStringLiteral("No camera found. Connect the microscope and click Refresh.");
         QTRY_COMPARE(a.status()->text(), noCamera);
         QCOMPARE(a.blackMessage()->text(),
-                 QStringLiteral("Camera unavailable\nAllow TARNEL access in System Settings > Privacy & Security > "
-                                "Camera."));
+                 QStringLiteral(
+                     "Camera unavailable\nAllow TARNEL access in System Settings > Privacy & Security > "
+                     "Camera."));
     }
 
     void aCameraThatIsNotTheMicroscopeIsStillUsed()
@@ -123,7 +127,7 @@ private slots:
 
         h.system->unplug(defaultSimulatedMicroscope().device.uniqueID);
         QTRY_VERIFY(a.waitingForReconnect());
-        QVERIFY(a.preview()->hasImage());  // the last image stays
+        QVERIFY(a.preview()->hasImage()); // the last image stays
         QVERIFY(!a.blackMessageShown());
         QVERIFY(a.barShown());
         QCOMPARE(a.barMessage()->text(), waitingText);
@@ -131,7 +135,11 @@ private slots:
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::warningOrange.rgb());
         QCOMPARE(a.status()->text(), QStringLiteral("Device disconnected. Please reconnect the device."));
         QCOMPARE(a.zoomSlider()->value(), 0);
-        QVERIFY(!a.reconnectPending());  // waits for the microscope to come back
+        QVERIFY(!a.reconnectPending()); // waits for the microscope to come back
+        const QImage held = a.preview()->image();
+        h.deliverFrame(640, 480); // a late frame does not end the waiting state
+        QVERIFY(a.barShown());
+        QCOMPARE(a.preview()->image(), held);
 
         h.system->plug(WindowHarness::manualMicroscope());
         QTRY_VERIFY(a.reconnectPending());
@@ -144,7 +152,7 @@ private slots:
         h.advance(0.02);
         QVERIFY(!a.waitingForReconnect());
         QVERIFY(!a.reconnectPending());
-        QVERIFY(a.barShown());  // until the first frame arrives
+        QVERIFY(a.barShown()); // until the first frame arrives
         h.deliverFrame();
         QVERIFY(!a.barShown());
         QVERIFY(!a.holdingLastFrame());
@@ -157,8 +165,9 @@ private slots:
         h.window->captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
         QVERIFY(h.access->blackMessageShown());
         QCOMPARE(h.access->blackMessage()->text(),
-                 QStringLiteral("Camera disconnected\nLive preview will resume automatically after reconnecting the "
-                                "microscope"));
+                 QStringLiteral(
+                     "Camera disconnected\nLive preview will resume automatically after reconnecting the "
+                     "microscope"));
     }
 
     void sixChecksThenNone()
@@ -178,7 +187,7 @@ private slots:
         QCOMPARE(a.barMessage()->text(), unavailableText);
         h.advance(4.0);
         QCOMPARE(a.retryCount(), 5);
-        QVERIFY(a.reconnectPending());  // the sixth check
+        QVERIFY(a.reconnectPending()); // the sixth check
         h.advance(1.0);
         QVERIFY(!a.reconnectPending());
         h.advance(30.0);
@@ -224,7 +233,10 @@ private slots:
         QCOMPARE(a.blackMessage()->text(),
                  QStringLiteral("System is sleeping\nThe camera will reconnect automatically after wake"));
         QCOMPARE(a.status()->text(), QStringLiteral("Mac will sleep. Recording stopped."));
-        QVERIFY(!h.sleepWake->holdsSleepDelay());  // nothing to finish: sleep may go ahead
+        QVERIFY(!h.sleepWake->holdsSleepDelay()); // nothing to finish: sleep may go ahead
+        h.deliverFrame();                         // still on its way when the camera was stopped
+        QVERIFY(a.blackMessageShown());
+        QVERIFY(!a.preview()->hasImage());
         h.advance(4.0);
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
 
@@ -290,7 +302,8 @@ private slots:
         }
         // Another microscope with its own USB identity: at once.
         {
-            WindowHarness h({WindowHarness::camera("USB Microscope", "0x01200000046d0825", CameraDeviceType::External)});
+            WindowHarness h(
+                {WindowHarness::camera("USB Microscope", "0x01200000046d0825", CameraDeviceType::External)});
             h.finishLaunching();
             QVERIFY(h.access->buttonHelperRunning());
         }
@@ -309,9 +322,11 @@ private slots:
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
-        h.window->cameraController(a.camera(), QStringLiteral("Camera start failed: Device or resource busy"));
+        h.window->cameraController(a.camera(),
+                                   QStringLiteral("Camera start failed: Device or resource busy"));
         QCOMPARE(a.status()->text(), QStringLiteral("Camera start failed: Device or resource busy"));
-        QCOMPARE(a.blackMessage()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Camera unavailable"));
+        QCOMPARE(a.blackMessage()->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Camera unavailable"));
 
         h.window->cameraController(a.camera(), QStringLiteral("Camera connected"));
         QVERIFY(!a.blackMessageShown());
@@ -324,7 +339,7 @@ private slots:
     }
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 TARNEL_WINDOW_TEST_MAIN(tarnel::MainWindowSessionTest)
 #include "main_window_session_test.moc"

@@ -6,11 +6,13 @@
 #include "app/core/settings_store.h"
 #include "app/window/segmented_control.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
-class MainWindowViewTest : public QObject {
+class MainWindowViewTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void init() { openUserDefaults()->clear(); }
 
     void windowAsBuilt()
@@ -40,10 +42,12 @@ private slots:
         QTest::addColumn<QString>("savedLanguage");
         QTest::addColumn<int>("rotationSegment");
         QTest::addColumn<QString>("languageTitle");
-        QTest::newRow("90 and German") << QVariant(90) << QStringLiteral("de") << 1 << QStringLiteral("Deutsch");
-        QTest::newRow("270 and Japanese") << QVariant(270) << QStringLiteral("ja") << 3 << QStringLiteral("日本語");
-        QTest::newRow("unlisted values") << QVariant(45) << QStringLiteral("tlh") << 0
-                                         << QStringLiteral("Auto / System");
+        QTest::newRow("90 and German")
+            << QVariant(90) << QStringLiteral("de") << 1 << QStringLiteral("Deutsch");
+        QTest::newRow("270 and Japanese")
+            << QVariant(270) << QStringLiteral("ja") << 3 << QStringLiteral("日本語");
+        QTest::newRow("unlisted values")
+            << QVariant(45) << QStringLiteral("tlh") << 0 << QStringLiteral("Auto / System");
     }
 
     void savedViewSettingsAreRestored()
@@ -68,7 +72,7 @@ private slots:
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        a.zoomSlider()->setValue(20);  // the user drags to the end
+        a.zoomSlider()->setValue(20); // the user drags to the end
         h.advance(0.2);
         QCOMPARE(a.zoomFactor(), 5.0);
         h.window->zoomInClicked();
@@ -108,14 +112,14 @@ private slots:
         const double midway = a.zoomFactor();
         QVERIFY(midway > 1.0 && midway < 1.2);
 
-        h.window->zoomInClicked();  // a second press mid-animation
-        QCOMPARE(a.zoomFactor(), midway);  // no jump
+        h.window->zoomInClicked();        // a second press mid-animation
+        QCOMPARE(a.zoomFactor(), midway); // no jump
         h.advance(1.0 / 60.0);
         QVERIFY(a.zoomFactor() > midway && a.zoomFactor() < 1.4);
         h.advance(0.16);
         QCOMPARE(a.zoomFactor(), 1.4);
         QVERIFY(!a.zoomAnimating());
-        QCOMPARE(a.preview()->image().size(), QSize(686, 386));  // 960 / 1.4 and 540 / 1.4, rounded outward
+        QCOMPARE(a.preview()->image().size(), QSize(686, 386)); // 960 / 1.4 and 540 / 1.4, rounded outward
     }
 
     void framesAreCappedTurnedAndMirrored()
@@ -166,7 +170,7 @@ private slots:
     }
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 TARNEL_WINDOW_TEST_MAIN(tarnel::MainWindowViewTest)
 #include "main_window_view_test.moc"

@@ -5,8 +5,10 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 // An image whose every pixel is different, so any misplaced pixel shows.
 QImage numberedImage(int width, int height)
@@ -37,12 +39,12 @@ TEST(ZoomCrop, CentredAndRoundedOutward)
 {
     const CropCase cases[] = {
         {{960, 540}, 1.0, {0, 0, 960, 540}},
-        {{960, 540}, 1.01, {0, 0, 960, 540}},          // within 1 % of 1.0: whole frame
-        {{960, 540}, 1.2, {80, 45, 800, 450}},         // one slider step: the central 1/1.2
+        {{960, 540}, 1.01, {0, 0, 960, 540}},  // within 1 % of 1.0: whole frame
+        {{960, 540}, 1.2, {80, 45, 800, 450}}, // one slider step: the central 1/1.2
         {{960, 540}, 5.0, {384, 216, 192, 108}},
-        {{101, 51}, 1.4, {14, 7, 73, 37}},             // 72.14 × 36.43 at 14.43, 7.29: outward
-        {{3, 3}, 5.0, {1, 1, 1, 1}},                   // never below one pixel
-        {{640, 480}, 0.5, {0, 0, 640, 480}},           // below 1: no crop
+        {{101, 51}, 1.4, {14, 7, 73, 37}},   // 72.14 × 36.43 at 14.43, 7.29: outward
+        {{3, 3}, 5.0, {1, 1, 1, 1}},         // never below one pixel
+        {{640, 480}, 0.5, {0, 0, 640, 480}}, // below 1: no crop
     };
     for (const CropCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " @ " << c.factor);
@@ -56,7 +58,7 @@ TEST(ZoomCrop, SharesTheFramePixelsAndShowsTheCentre)
     PreviewImagePipeline pipeline;
     const QImage cropped = pipeline.cropForZoom(frame, 2.0);
     ASSERT_EQ(cropped.size(), QSize(100, 50));
-    EXPECT_EQ(cropped.constBits(), frame.constBits() + 25 * frame.bytesPerLine() + 50 * 4);  // no copy
+    EXPECT_EQ(cropped.constBits(), frame.constBits() + 25 * frame.bytesPerLine() + 50 * 4); // no copy
     EXPECT_EQ(cropped.pixel(0, 0), frame.pixel(50, 25));
     EXPECT_EQ(cropped.pixel(99, 49), frame.pixel(149, 74));
     EXPECT_EQ(pipeline.cropForZoom(frame, 1.0).constBits(), frame.constBits());
@@ -137,5 +139,5 @@ TEST(DisplayPath, ReadsUnusualPixelFormats)
     EXPECT_EQ(out, referenceTransform(rgb888.convertToFormat(QImage::Format_RGB32), true, 0));
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

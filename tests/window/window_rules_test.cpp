@@ -8,8 +8,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 TEST(ZoomModel, SliderMapsToFactor)
 {
@@ -22,8 +24,8 @@ TEST(ZoomModel, AnimationEasesFromStartToTargetIn160ms)
 {
     const ZoomAnimation animation{1.0, 2.0, 10.0};
     const std::pair<double, double> cases[] = {
-        {9.0, 1.0},  {10.0, 1.0}, {10.04, 1.15625},  // p = 0.25: 0.25² × 2.5
-        {10.08, 1.5}, {10.12, 1.84375}, {10.16, 2.0}, {11.0, 2.0},
+        {9.0, 1.0},   {10.0, 1.0},      {10.04, 1.15625}, // p = 0.25: 0.25² × 2.5
+        {10.08, 1.5}, {10.12, 1.84375}, {10.16, 2.0},     {11.0, 2.0},
     };
     for (const auto &[now, factor] : cases)
         EXPECT_NEAR(animation.factorAt(now), factor, 1e-9) << now;
@@ -44,8 +46,8 @@ TEST(StatusHistory, KeepsTheLast24StampedLines)
     StatusHistory repeated;
     repeated.record(QStringLiteral("Camera connected"), QTime(9, 5, 1));
     repeated.record(QStringLiteral("Camera connected"), QTime(9, 5, 2));
-    EXPECT_EQ(repeated.entries(),
-              QStringList({QStringLiteral("[09:05:01] Camera connected"), QStringLiteral("[09:05:02] Camera connected")}));
+    EXPECT_EQ(repeated.entries(), QStringList({QStringLiteral("[09:05:01] Camera connected"),
+                                               QStringLiteral("[09:05:02] Camera connected")}));
 }
 
 TEST(OverlayRules, BlackMessageDropsABlankSubtitle)
@@ -72,5 +74,5 @@ TEST(Theme, ColoursComeFromTheirHexValues)
     EXPECT_NEAR(vsColor(0x3B82F6, 0.5).alphaF(), 0.5, 1.0 / 255);
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QPainter>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class WindowScreenshotsTest : public QObject {
+class WindowScreenshotsTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void states()
     {
         const QString folder = qEnvironmentVariable("TARNEL_SHOTS_DIR");
@@ -32,8 +34,9 @@ private slots:
                                  .scaled(960, 540);
         auto show = [&] { h.window->cameraController(h.access->camera(), frame); };
         auto shoot = [&](const char *name) {
-            QTest::qWait(30);  // let layouts settle
-            QVERIFY(h.window->window()->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + ".png"));
+            QTest::qWait(30); // let layouts settle
+            QVERIFY(
+                h.window->window()->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + ".png"));
         };
         shoot("starting");
         show();
@@ -59,7 +62,7 @@ private slots:
     }
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 TARNEL_WINDOW_TEST_MAIN(tarnel::WindowScreenshotsTest)
 #include "window_screenshots_test.moc"

@@ -2,7 +2,8 @@
 
 #include "app/window/preview_container.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 QWidget *MainWindowTestAccess::previewContainer() const
 {
@@ -74,4 +75,4 @@ QImage patternFrame(int width, int height)
     return image;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -15,10 +15,12 @@
 #include <QSlider>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
-class MainWindowTestAccess {
-public:
+class MainWindowTestAccess
+{
+  public:
     explicit MainWindowTestAccess(MainWindowController &w) : w(w) {}
     MainWindowController &w;
 
@@ -56,7 +58,8 @@ public:
 };
 
 struct WindowHarness {
-    explicit WindowHarness(std::vector<SimulatedCameraConfig> cameras = {manualMicroscope()}, bool demo = false);
+    explicit WindowHarness(std::vector<SimulatedCameraConfig> cameras = {manualMicroscope()},
+                           bool demo = false);
     ~WindowHarness();
 
     // Runs the first device scan, 0.4 s after construction.
@@ -66,7 +69,8 @@ struct WindowHarness {
     void advance(double seconds) { scheduler->advance(seconds); }
 
     static SimulatedCameraConfig manualMicroscope();
-    static SimulatedCameraConfig camera(const std::string &name, const std::string &uniqueID, CameraDeviceType type,
+    static SimulatedCameraConfig camera(const std::string &name, const std::string &uniqueID,
+                                        CameraDeviceType type,
                                         std::vector<std::pair<int, int>> sizes = {{1280, 720}, {640, 480}});
 
     std::shared_ptr<SimulatedCameraSystem> system;
@@ -79,4 +83,4 @@ struct WindowHarness {
 // A frame whose pixels tell where they came from.
 QImage patternFrame(int width, int height);
 
-}  // namespace tarnel
+} // namespace tarnel

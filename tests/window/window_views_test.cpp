@@ -14,20 +14,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cerrno>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 QImage drawBadge(const QString &symbol, QSize size = QSize(36, 36))
 {
     QImage image(size.isEmpty() ? QSize(4, 4) : size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.scale(2, 2);  // a 2× screen
+    painter.scale(2, 2); // a 2× screen
     PreviewToastIconBadgeView::drawBadge(painter, QRectF(QPointF(0, 0), QSizeF(size) / 2), symbol,
                                          TarnelTheme::blue);
     return image;
@@ -45,18 +47,19 @@ std::pair<int, int> whitePixels(const QImage &image)
     return {top, bottom};
 }
 
-}  // namespace
+} // namespace
 
-class WindowViewsTest : public QObject {
+class WindowViewsTest : public QObject
+{
     Q_OBJECT
-private slots:
+  private slots:
     void imageViewReportsDoubleClickAndEscape()
     {
         PreviewImageView view;
         view.resize(200, 100);
         int doubleClicks = 0;
         int escapes = 0;
-        QTest::keyClick(&view, Qt::Key_Escape);  // no callback yet: nothing happens
+        QTest::keyClick(&view, Qt::Key_Escape); // no callback yet: nothing happens
         view.onDoubleClick = [&] { ++doubleClicks; };
         view.onEscapePressed = [&] { ++escapes; };
         QTest::mouseDClick(&view, Qt::LeftButton);
@@ -67,7 +70,7 @@ private slots:
         QCOMPARE(escapes, 1);
 
         view.setImage(QImage(400, 100, QImage::Format_RGB32));
-        QCOMPARE(view.imageRect(), QRectF(0, 25, 200, 50));  // proportional, centred
+        QCOMPARE(view.imageRect(), QRectF(0, 25, 200, 50)); // proportional, centred
     }
 
     void badgeSymbols()
@@ -91,10 +94,10 @@ private slots:
         const auto [iTop, iBottom] = whitePixels(drawBadge(QStringLiteral("i")));
         QVERIFY(iTop > 0 && iBottom > 0);
         const QImage check = drawBadge(QStringLiteral("\u2713"));
-        QVERIFY(qRed(check.pixel(18 + 8, 18 - 6)) > 200);   // (cx + 4.4, cy + 3.3) near the top right
-        QVERIFY(qRed(check.pixel(18 - 8, 18 + 6)) < 200);   // the mirror image of it stays blue
-        for (const QString &symbol : {QStringLiteral("\u2026"), QStringLiteral("="), QStringLiteral("A"),
-                                      QStringLiteral("\u21BB")}) {
+        QVERIFY(qRed(check.pixel(18 + 8, 18 - 6)) > 200); // (cx + 4.4, cy + 3.3) near the top right
+        QVERIFY(qRed(check.pixel(18 - 8, 18 + 6)) < 200); // the mirror image of it stays blue
+        for (const QString &symbol :
+             {QStringLiteral("\u2026"), QStringLiteral("="), QStringLiteral("A"), QStringLiteral("\u21BB")}) {
             const auto [top, bottom] = whitePixels(drawBadge(symbol));
             QVERIFY2(top + bottom > 0, qPrintable(symbol));
         }
@@ -121,7 +124,7 @@ private slots:
             return environment;
         });
         delegate.showAccessAlert = [&](const QString &message, const QString &informative) {
-            QVERIFY(!delegate.mainWindow());  // the alert comes before the window
+            QVERIFY(!delegate.mainWindow()); // the alert comes before the window
             alerts << message << informative;
         };
         delegate.applicationDidFinishLaunching();
@@ -130,9 +133,10 @@ private slots:
         if (granted)
             QVERIFY(alerts.isEmpty());
         else
-            QCOMPARE(alerts, QStringList({QStringLiteral("Camera permission required"),
-                                          QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > "
-                                                         "Camera.")}));
+            QCOMPARE(alerts,
+                     QStringList({QStringLiteral("Camera permission required"),
+                                  QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > "
+                                                 "Camera.")}));
         delegate.applicationWillTerminate();
         QVERIFY(!delegate.mainWindow());
     }
@@ -147,12 +151,16 @@ private slots:
         QStringList asked;
         const V4L2CameraAccessCheck check(dev.path(), [&](const QString &path) {
             asked << QFileInfo(path).fileName();
-            return path.endsWith(QLatin1String("video1")) ? EACCES : path.endsWith(QLatin1String("12")) ? EBUSY : 0;
+            return path.endsWith(QLatin1String("video1")) ? EACCES
+                   : path.endsWith(QLatin1String("12"))   ? EBUSY
+                                                          : 0;
         });
         QVERIFY(!check.canOpenEveryCamera());
         asked.sort();
-        QCOMPARE(asked, QStringList({QStringLiteral("video0"), QStringLiteral("video1"), QStringLiteral("video12")}));
-        QCOMPARE(check.inaccessibleNodes(), QStringList{dev.filePath(QStringLiteral("video1"))});  // busy is not denied
+        QCOMPARE(asked, QStringList(
+                            {QStringLiteral("video0"), QStringLiteral("video1"), QStringLiteral("video12")}));
+        QCOMPARE(check.inaccessibleNodes(),
+                 QStringList{dev.filePath(QStringLiteral("video1"))}); // busy is not denied
 
         // The real probe on files this process made.
         QVERIFY(V4L2CameraAccessCheck(dev.path()).canOpenEveryCamera());
@@ -160,7 +168,7 @@ private slots:
     }
 };
 
-}  // namespace tarnel
+} // namespace tarnel
 
 TARNEL_WINDOW_TEST_MAIN(tarnel::WindowViewsTest)
 #include "window_views_test.moc"

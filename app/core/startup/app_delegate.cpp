@@ -5,7 +5,8 @@
 
 #include <QMessageBox>
 
-namespace tarnel {
+namespace tarnel
+{
 
 AppDelegate::AppDelegate(std::unique_ptr<CameraAccessCheck> accessCheck, EnvironmentFactory makeEnvironment,
                          QObject *parent)
@@ -31,9 +32,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (mainWindow_)
         return;
     if (accessCheck_ && !accessCheck_->canOpenEveryCamera() && showAccessAlert)
-        showAccessAlert(localized(QStringLiteral("需要摄像头权限"), QStringLiteral("Camera permission required")),
-                        localized(QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL。"),
-                                  QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > Camera.")));
+        showAccessAlert(
+            localized(QStringLiteral("需要摄像头权限"), QStringLiteral("Camera permission required")),
+            localized(QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL。"),
+                      QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > Camera.")));
     mainWindow_ = std::make_unique<MainWindowController>(makeEnvironment_());
     mainWindow_->showWindow();
 }
@@ -43,4 +45,4 @@ void AppDelegate::applicationWillTerminate()
     mainWindow_.reset();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,13 +8,15 @@
 #include <functional>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class CameraAccessCheck;
 
-class AppDelegate : public QObject {
+class AppDelegate : public QObject
+{
     Q_OBJECT
-public:
+  public:
     using EnvironmentFactory = std::function<MainWindowEnvironment()>;
 
     AppDelegate(std::unique_ptr<CameraAccessCheck> accessCheck, EnvironmentFactory makeEnvironment,
@@ -31,10 +33,10 @@ public:
     // Shows the alert about camera access; replaceable so tests need not click a modal box.
     std::function<void(const QString &message, const QString &informative)> showAccessAlert;
 
-private:
+  private:
     std::unique_ptr<CameraAccessCheck> accessCheck_;
     EnvironmentFactory makeEnvironment_;
     std::unique_ptr<MainWindowController> mainWindow_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

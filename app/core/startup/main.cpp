@@ -3,6 +3,7 @@
 
 #include "app/core/localization.h"
 #include "app/core/startup/app_delegate.h"
+#include "app/core/startup/demo_controls.h"
 #include "app/core/startup/platform_environment.h"
 #include "app/window/tarnel_theme.h"
 #include "platform/camera_access/camera_access_check.h"
@@ -10,9 +11,17 @@
 #include <QApplication>
 #include <QStyleFactory>
 #include <QTimer>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
+    bool demo = false;
+    for (int i = 1; i < argc; ++i)
+        demo = demo || std::strcmp(argv[i], "--demo") == 0;
+    if (demo)
+        tarnel::DemoControls::blockSignals();
+
     // The program-wide tables (settings keys, limits, languages, texts, resolutions) are
     // constant data, complete before main() runs.
     QApplication::setApplicationName(QStringLiteral("TARNEL"));
@@ -20,15 +29,19 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.mobrey.tarnel"));
     QApplication app(argc, argv);
 
-    const bool demo = app.arguments().contains(QStringLiteral("--demo"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(tarnel::TarnelTheme::darkPalette());
     QApplication::setQuitOnLastWindowClosed(true);
 
-    tarnel::AppDelegate delegate(tarnel::makeCameraAccessCheck(demo), [demo] {
-        return demo ? tarnel::makeDemoEnvironment() : tarnel::makeSystemEnvironment();
+    tarnel::DemoPlatform demoPlatform;
+    std::unique_ptr<tarnel::DemoControls> demoControls;
+    if (demo)
+        demoControls = std::make_unique<tarnel::DemoControls>(demoPlatform);
+    tarnel::AppDelegate delegate(tarnel::makeCameraAccessCheck(demo), [demo, &demoPlatform] {
+        return demo ? tarnel::makeDemoEnvironment(demoPlatform) : tarnel::makeSystemEnvironment();
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &tarnel::AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     &tarnel::AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &tarnel::AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

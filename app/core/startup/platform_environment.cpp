@@ -9,15 +9,19 @@
 
 #include <QDBusConnection>
 
-namespace tarnel {
+namespace tarnel
+{
 
-MainWindowEnvironment makeDemoEnvironment()
+MainWindowEnvironment makeDemoEnvironment(DemoPlatform &demo)
 {
     auto system = SimulatedCameraSystem::create();
+    demo.cameras = system;
     MainWindowEnvironment environment;
     environment.camera = CameraController::create(system->createBackend());
     environment.deviceMonitor = system->createMonitor();
-    environment.sleepWake = std::make_unique<SimulatedSleepWakeMonitor>();
+    auto sleepWake = std::make_unique<SimulatedSleepWakeMonitor>();
+    demo.sleepWake = sleepWake.get();
+    environment.sleepWake = std::move(sleepWake);
     environment.scheduler = createQtUiScheduler();
     environment.demoMode = true;
     return environment;
@@ -41,4 +45,4 @@ std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo)
     return std::make_unique<V4L2CameraAccessCheck>();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -4,15 +4,26 @@
 
 #include "app/window/main_window_controller.h"
 
+#include <QPointer>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class CameraAccessCheck;
+class SimulatedCameraSystem;
+class SimulatedSleepWakeMonitor;
 
-MainWindowEnvironment makeDemoEnvironment();
+// The simulated microscope and the simulated sleep, kept reachable so the demo can unplug,
+// plug in, sleep and wake on request.
+struct DemoPlatform {
+    std::shared_ptr<SimulatedCameraSystem> cameras;
+    QPointer<SimulatedSleepWakeMonitor> sleepWake;
+};
+
+MainWindowEnvironment makeDemoEnvironment(DemoPlatform &demo);
 MainWindowEnvironment makeSystemEnvironment();
 
 std::unique_ptr<CameraAccessCheck> makeCameraAccessCheck(bool demo);
 
-}  // namespace tarnel
+} // namespace tarnel
