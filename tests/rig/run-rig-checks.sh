@@ -19,6 +19,8 @@
 #     probes              TarnelPhotoProbe and TarnelHIDProbe, without and with uvcvideo
 #     camera              V4L2 backend (list, capture MJPEG/YUYV from the microscope and vivid) and
 #                         the udev hotplug monitor, under systemd-udevd
+#     app                 TarnelMac (offscreen) streams from the microscope and, after a cable
+#                         pull, streams again by itself
 #
 # Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
 # ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
@@ -43,7 +45,7 @@ shift $((OPTIND - 1))
 [ -x "$rig/run-vm.sh" ] || { echo "rig not found at $rig (set TARNEL_RIG_DIR)" >&2; exit 2; }
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
-targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
+targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check TarnelMac)
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
     [ -e "$build/CMakeCache.txt" ] ||
@@ -57,7 +59,7 @@ bin() {  # where CMake put a target's executable
     echo "$found"
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
-camera=$(bin tarnel_rig_camera_check)
+camera=$(bin tarnel_rig_camera_check) app=$(bin TarnelMac)
 # The capture code's own by-hand check runs the controller end to end; optional.
 controller=()
 if cmake --build "$build" -j "$jobs" --target tarnel_v4l2_capture_check >/dev/null 2>&1; then
@@ -106,12 +108,18 @@ scenario() {
         camera) run "$1" -U -f "$here/guest-camera.sh" -f "$camera:/root/tarnel_rig_camera_check" "${controller[@]}" \
             "${gadget[@]}" -m uvcvideo -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' \
             -- 'sh guest-camera.sh' ;;
+        app) local qt
+            qt=$("$rig/tests/qt-offscreen-files.sh" "$tools" | sed 's|-f [^ ]*/qtshot ||') ||
+                { echo "FAIL app (Qt files)"; failed=$((failed + 1)); return; }
+            # shellcheck disable=SC2086
+            run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
+                -- 'sh guest-app.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }
 
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app)
 for s in "${scenarios[@]}"; do scenario "$s"; done
 echo "passed: $passed, failed: $failed"
 exit "$failed"
