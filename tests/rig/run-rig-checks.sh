@@ -45,7 +45,10 @@ shift $((OPTIND - 1))
 [ -x "$rig/run-vm.sh" ] || { echo "rig not found at $rig (set TARNEL_RIG_DIR)" >&2; exit 2; }
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
-targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check TarnelMac)
+scenarios=("$@")
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app)
+targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
+case " ${scenarios[*]} " in *" app "*) targets+=(TarnelMac) ;; esac
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
     [ -e "$build/CMakeCache.txt" ] ||
@@ -59,7 +62,8 @@ bin() {  # where CMake put a target's executable
     echo "$found"
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
-camera=$(bin tarnel_rig_camera_check) app=$(bin TarnelMac)
+camera=$(bin tarnel_rig_camera_check) app=
+case " ${targets[*]} " in *" TarnelMac "*) app=$(bin TarnelMac) ;; esac
 # The capture code's own by-hand check runs the controller end to end; optional.
 controller=()
 if cmake --build "$build" -j "$jobs" --target tarnel_v4l2_capture_check >/dev/null 2>&1; then
@@ -118,8 +122,6 @@ scenario() {
     esac
 }
 
-scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app)
 for s in "${scenarios[@]}"; do scenario "$s"; done
 echo "passed: $passed, failed: $failed"
 exit "$failed"
