@@ -5,8 +5,9 @@
 . ./lib.sh
 . ./guest-common.sh
 
-check "emulated microscope enumerated" start_gadget
+check "emulated microscope enumerated" start_gadget $GADGET_OPTS
 check "uvcvideo created the video node" wait_microscope_node 20
+udevadm settle -t 30  # the app starts on a quiet bus: no add events of the microscope in flight
 mkdir -p /tmp/rt /tmp/home
 chmod 700 /tmp/rt
 export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen
@@ -46,5 +47,9 @@ kill -TERM $app
 wait $app
 status=$?
 show "TarnelMac output (exit $status)" /tmp/app.out
-echo "INFO emulator streams: $(grep 'commit:' /tmp/gadget.log | sed 's/^\[[^]]*\] //' | tr '\n' ';')"
+# 143: SIGTERM's default action ended it; a handler would run the normal quit (recording saved).
+echo "INFO app: exit status $status after SIGTERM"
+echo "----- emulator: streams and cable"
+grep -E 'commit:|command: (un)?plug|SET_CONFIGURATION' /tmp/gadget.log
+echo "-----"
 exit $fails
