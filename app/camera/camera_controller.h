@@ -103,8 +103,6 @@ public:
 
     // --- For tests and benches. ---
 
-    // finishPendingWork() under the name tests use.
-    void drainQueuesForTesting() { finishPendingWork(); }
     // The resolution the last start settled on (read on the session queue).
     CameraResolution selectedResolutionForTesting();
 

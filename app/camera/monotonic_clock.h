@@ -4,8 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 
 namespace tarnel {
+
+// CLOCK_MONOTONIC in nanoseconds: the time base of V4L2 buffer stamps and so of every frame.
+inline std::int64_t monotonicNowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 class MonotonicClock
 {

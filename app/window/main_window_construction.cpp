@@ -277,7 +277,7 @@ void MainWindowController::teardown()
         if (recordingWasActive) {
             if (!isRecording)
                 camera->stopRecording();
-            camera->drainQueuesForTesting();
+            camera->finishPendingWork();
         }
     }
 }

@@ -224,7 +224,7 @@ LiveFigures liveFigures(const Scenario &s, int seconds)
     for (int i = 0; i < 100 && delegate.recording; ++i)
         runEventLoopFor(100);
     controller->stop();
-    controller->drainQueuesForTesting();
+    controller->finishPendingWork();
     double span = 0;
     int recorded = countMovieFrames(path, &span);
     int arrived = int(span * 30 + 0.5) + 1;

@@ -1,23 +1,13 @@
 #include "platform/simulated/simulated_stream.h"
 
 #include "platform/simulated/test_pattern.h"
+#include "app/camera/monotonic_clock.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace tarnel {
-
-namespace {
-
-std::int64_t monotonicNowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-}  // namespace
 
 SimulatedStream::SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
                                  bool paced, FrameSink sink)

@@ -1,4 +1,5 @@
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "app/camera/monotonic_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,17 +11,6 @@
 #include <unistd.h>
 
 namespace tarnel {
-
-namespace {
-
-std::int64_t monotonicNowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-}  // namespace
 
 V4l2CaptureStream::V4l2CaptureStream(std::shared_ptr<V4l2DeviceIo> io, int fd, V4l2StreamFormat format,
                                      FrameSink sink, V4l2StreamOptions options)

@@ -64,7 +64,7 @@ protected:
     void start(std::optional<std::string> uniqueID, CameraResolution resolution)
     {
         controller->start(std::move(uniqueID), resolution);
-        controller->drainQueuesForTesting();
+        controller->finishPendingWork();
         runUiThreadCalls();
     }
 
@@ -73,7 +73,7 @@ protected:
     int deliverFrame()
     {
         const int delivered = system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6));
-        controller->drainQueuesForTesting();
+        controller->finishPendingWork();
         return delivered;
     }
 
@@ -102,7 +102,7 @@ TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStop
     EXPECT_EQ(full.format(), QImage::Format_RGB32);
 
     controller->stop();
-    controller->drainQueuesForTesting();
+    controller->finishPendingWork();
     EXPECT_TRUE(controller->latestRawCGImage().isNull());
     EXPECT_EQ(deliverFrame(), 0);  // the stream is off
     runUiThreadCalls();
@@ -122,7 +122,7 @@ TEST_F(CameraControllerTest, AFrameStillQueuedWhenStopArrivesDoesNotRefillTheSlo
         clock->advance(20);
         system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6));  // not waited for
         controller->stop();
-        controller->drainQueuesForTesting();
+        controller->finishPendingWork();
         ASSERT_TRUE(controller->latestRawCGImage().isNull()) << "round " << i;
         start(std::nullopt, {640, 480, 30});
     }
@@ -214,7 +214,7 @@ TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
 {
     makeController({manualMicroscope({{640, 480}})});
     controller->start(std::nullopt, {640, 480, 30});
-    controller->drainQueuesForTesting();
+    controller->finishPendingWork();
     deliverFrame();
     delegate.reset();  // status and preview are still queued for the UI thread
     runUiThreadCalls();
@@ -224,7 +224,7 @@ TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
     clock->advance(20);
     deliverFrame();
     controller->start(std::nullopt, {640, 480, 30});
-    controller->drainQueuesForTesting();
+    controller->finishPendingWork();
     controller.reset();
     runUiThreadCalls();
     EXPECT_TRUE(delegate->previews.empty());

@@ -100,7 +100,7 @@ class RecordingControllerTest : public ::testing::Test
     {
         if (controller_) {
             controller_->stop();
-            controller_->drainQueuesForTesting();
+            controller_->finishPendingWork();
         }
         controller_.reset();
         QCoreApplication::processEvents();
@@ -137,7 +137,7 @@ class RecordingControllerTest : public ::testing::Test
     // Runs every queue dry, then the UI thread's queued delegate calls.
     void settle()
     {
-        controller_->drainQueuesForTesting();
+        controller_->finishPendingWork();
         QCoreApplication::processEvents();
     }
 
@@ -147,7 +147,7 @@ class RecordingControllerTest : public ::testing::Test
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(cameras_->deliverFrame(nextTimestampNs_), 1);
             nextTimestampNs_ += frameNs;
-            controller_->drainQueuesForTesting();
+            controller_->finishPendingWork();
         }
         QCoreApplication::processEvents();
     }

@@ -212,7 +212,7 @@ TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
         tarnel::testing::RecordingDelegate delegate;
         controller->setDelegate(&delegate);
         controller->start(std::nullopt, {640, 480, 30});
-        controller->drainQueuesForTesting();
+        controller->finishPendingWork();
         tarnel::testing::runUiThreadCalls();
         EXPECT_EQ(delegate.statuses, std::vector<QString>{c.status});
     }
