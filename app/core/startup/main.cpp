@@ -5,6 +5,7 @@
 #include "app/core/startup/app_delegate.h"
 #include "app/core/startup/demo_controls.h"
 #include "app/core/startup/platform_environment.h"
+#include "app/core/startup/quit_signals.h"
 #include "app/window/tarnel_theme.h"
 #include "platform/camera_access/camera_access_check.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
         demo = demo || std::strcmp(argv[i], "--demo") == 0;
     if (demo)
         tarnel::DemoControls::blockSignals();
+    tarnel::QuitSignals::install();
 
     // The program-wide tables (settings keys, limits, languages, texts, resolutions) are
     // constant data, complete before main() runs.
@@ -32,6 +34,7 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(tarnel::TarnelTheme::darkPalette());
     QApplication::setQuitOnLastWindowClosed(true);
+    tarnel::QuitSignals quitSignals;
 
     tarnel::DemoPlatform demoPlatform;
     std::unique_ptr<tarnel::DemoControls> demoControls;
