@@ -47,8 +47,7 @@ kill -TERM $app
 wait $app
 status=$?
 show "TarnelMac output (exit $status)" /tmp/app.out
-# 143: SIGTERM's default action ended it; a handler would run the normal quit (recording saved).
-echo "INFO app: exit status $status after SIGTERM"
+check "app: quits through its normal teardown on SIGTERM (exit 0)" [ "$status" = 0 ]
 echo "----- emulator: streams and cable"
 grep -E 'commit:|command: (un)?plug|SET_CONFIGURATION' /tmp/gadget.log
 echo "-----"
