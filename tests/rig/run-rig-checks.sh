@@ -25,8 +25,9 @@
 # Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
 # ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
-# A tree configured with -DTARNEL_SANITIZE=thread runs as well; tsan.supp names what the
-# uninstrumented Qt and libusb hide from it, and any other report fails the run's checks.
+# Trees configured with -DTARNEL_SANITIZE=thread or =address run as well: a sanitizer report
+# changes a program's exit status and so fails the checks; tsan.supp names what the
+# uninstrumented Qt and libusb hide from ThreadSanitizer.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
