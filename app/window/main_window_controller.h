@@ -173,6 +173,9 @@ class MainWindowController : public QObject, public CameraControllerDelegate
     void styleSecondaryButton(QPushButton *button);
     void buildPreview(QWidget *parent);
     void applyActionBarStyle();
+    // Fills the preview's action bar and shows it over everything but the black message.
+    void presentActionBar(const QColor &border, const QString &symbol, const QColor &accent,
+                          const QString &message, double alpha);
     QWidget *buildControlColumn(QWidget *parent);
     void teardown();
 

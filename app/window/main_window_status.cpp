@@ -124,20 +124,25 @@ bool MainWindowController::showFrozenReconnectStatus(const QString &zh, const QS
     previewActionShowsTransientToast = false;
     previewDisconnectedLabel->hide();
 
-    previewActionBarBorderColor = withAlpha(accent, 0.68);
-    previewActionIconBadge->setSymbol(QStringLiteral("\u2026"));
-    previewActionIconBadge->setAccentColor(accent);
-    previewActionMessageLabel->setText(localized(zh, en));
+    presentActionBar(withAlpha(accent, 0.68), QStringLiteral("\u2026"), accent, localized(zh, en), 1.0);
+    return true;
+}
 
+void MainWindowController::presentActionBar(const QColor &border, const QString &symbol, const QColor &accent,
+                                            const QString &message, double alpha)
+{
+    previewActionBarBorderColor = border;
+    previewActionIconBadge->setSymbol(symbol);
+    previewActionIconBadge->setAccentColor(accent);
+    previewActionMessageLabel->setText(message);
     previewActionLabel->hide();
-    previewActionBarAlpha = 1.0;
+    previewRecordingLabel->hide();
+    previewActionBarAlpha = alpha;
     applyActionBarStyle();
     previewActionBar->show();
     previewActionBar->raise();
-    previewRecordingLabel->hide();
     previewContainer->relayoutOverlays();
     syncFullscreenPreviewOverlays();
-    return true;
 }
 
 void MainWindowController::showPreviewToast(const QString &icon, const QString &message, const QString &kind,
@@ -156,21 +161,9 @@ void MainWindowController::showPreviewToast(const QString &icon, const QString &
     const qint64 generation = ++previewToastGeneration;
 
     const QColor accent = toastAccentForKind(kind);
-    previewActionBarBorderColor = withAlpha(accent, 0.62);
-    previewActionIconBadge->setSymbol(icon);
-    previewActionIconBadge->setAccentColor(accent);
-    previewActionMessageLabel->setText(message);
-
-    previewActionLabel->hide();
-    previewActionBar->show();
-    previewActionBar->raise();
-    previewRecordingLabel->hide();
+    presentActionBar(withAlpha(accent, 0.62), icon, accent, message, blinks ? 0.0 : 1.0);
 
     QPointer<MainWindowController> self(this);
-    previewActionBarAlpha = blinks ? 0.0 : 1.0;
-    applyActionBarStyle();
-    previewContainer->relayoutOverlays();
-    syncFullscreenPreviewOverlays();
     if (blinks) {
         previewToastRestartWorkItem->start(toastBlinkSeconds, false, [self, generation] {
             if (self)
@@ -218,20 +211,11 @@ void MainWindowController::updatePersistentRecordingPreviewToast()
     previewActionResetWorkItem->stop();
     previewToastRestartWorkItem->stop();
     ++previewToastGeneration;
-    previewActionBarBorderColor = withAlpha(TarnelTheme::recordRed, 0.62);
-    previewActionIconBadge->setSymbol(QStringLiteral("\u25CF"));
-    previewActionIconBadge->setAccentColor(TarnelTheme::recordRed);
-    previewActionMessageLabel->setText(
+    const QString message =
         localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) + QStringLiteral("  ") +
-        window_settings::videoExtension().toUpper() + QStringLiteral("  ") + formattedRecordingElapsedTime());
-    previewActionLabel->hide();
-    previewActionBarAlpha = 1.0;
-    applyActionBarStyle();
-    previewActionBar->show();
-    previewActionBar->raise();
-    previewRecordingLabel->hide();
-    previewContainer->relayoutOverlays();
-    syncFullscreenPreviewOverlays();
+        window_settings::videoExtension().toUpper() + QStringLiteral("  ") + formattedRecordingElapsedTime();
+    presentActionBar(withAlpha(TarnelTheme::recordRed, 0.62), QStringLiteral("\u25CF"), TarnelTheme::recordRed,
+                     message, 1.0);
 }
 
 } // namespace tarnel
