@@ -83,6 +83,19 @@ void styleOverlayLabel(QLabel *label, int fontSize, QFont::Weight weight, const 
     label->hide();
 }
 
+// A card-wide row of controls side by side, without margins.
+QWidget *controlLine(int spacing, std::initializer_list<QWidget *> controls)
+{
+    auto *line = new QWidget;
+    line->setFixedWidth(cardContentWidth);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget *control : controls)
+        layout->addWidget(control);
+    return line;
+}
+
 } // namespace
 
 QFrame *MainWindowController::card(const QString &titleEn, QLabel *&titleRef)
@@ -253,16 +266,7 @@ QWidget *MainWindowController::buildControlColumn(QWidget *parent)
     // Capture
     {
         QFrame *box = card(QStringLiteral("Capture"), captureSectionLabel);
-        auto pair = [](QWidget *left, QWidget *right) {
-            auto *line = new QWidget;
-            line->setFixedWidth(cardContentWidth);
-            auto *layout = new QHBoxLayout(line);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
-            layout->addWidget(left);
-            layout->addWidget(right);
-            return line;
-        };
+        auto pair = [](QWidget *left, QWidget *right) { return controlLine(8, {left, right}); };
         snapButton = new QPushButton(QStringLiteral("Snap"));
         stylePrimaryButton(snapButton);
         snapButton->setIcon(symbolIcon(QStringLiteral("camera"), primaryText));
@@ -309,14 +313,7 @@ QWidget *MainWindowController::buildControlColumn(QWidget *parent)
                            "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
                            " margin: -5px 0; border-radius: 7px; }")
                 .arg(cssColor(buttonBorder), cssColor(blue), cssColor(primaryText)));
-        auto *line = new QWidget;
-        line->setFixedWidth(cardContentWidth);
-        auto *layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
-        layout->addWidget(zoomOutButton);
-        layout->addWidget(zoomSlider);
-        layout->addWidget(zoomInButton);
+        QWidget *line = controlLine(6, {zoomOutButton, zoomSlider, zoomInButton});
         originalViewButton = new QPushButton(QStringLiteral("Original View"));
         styleSecondaryButton(originalViewButton);
         originalViewButton->setIcon(symbolIcon(QStringLiteral("arrow.counterclockwise"), bodyText));
