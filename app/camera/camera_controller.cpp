@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <future>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 bool rangeContains(const FrameRateRange &range, double rate)
 {
@@ -35,7 +37,7 @@ template <typename Call> void postToUiThread(Call call)
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
-}  // namespace
+} // namespace
 
 PreviewSize previewSizeForFrame(int width, int height)
 {
@@ -54,7 +56,8 @@ PreviewSize previewSizeForFrame(int width, int height)
     return {int(std::max<std::int64_t>(1, w)), int(boxHeight)};
 }
 
-std::optional<CameraFormat> formatForResolution(const CameraDevice &device, const CameraResolution &resolution)
+std::optional<CameraFormat> formatForResolution(const CameraDevice &device,
+                                                const CameraResolution &resolution)
 {
     const double rate = resolution.fps;
     const CameraFormat *best = nullptr;
@@ -64,7 +67,7 @@ std::optional<CameraFormat> formatForResolution(const CameraDevice &device, cons
             continue;
         const std::int64_t score = std::llabs(std::int64_t(format.width) - resolution.width) +
                                    std::llabs(std::int64_t(format.height) - resolution.height);
-        if (!best || score < bestScore) {  // strict: the device's first wins a tie
+        if (!best || score < bestScore) { // strict: the device's first wins a tie
             best = &format;
             bestScore = score;
         }
@@ -86,8 +89,7 @@ std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<Captu
 }
 
 CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backend, Options options)
-    : backend_(std::move(backend)),
-      clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
+    : backend_(std::move(backend)), clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       previewRenderer_(std::make_unique<PreviewRenderer>()),
       recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
       decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
@@ -157,7 +159,8 @@ void CameraController::clearLatestFrame()
     latestRawPixelBuffer_.reset();
 }
 
-void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution)
+void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID,
+                                         CameraResolution resolution)
 {
     selectedDeviceUniqueID_ = std::move(deviceUniqueID);
     selectedResolution_ = resolution;
@@ -183,7 +186,8 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
     }
 
     const std::vector<CameraResolution> supported = supportedResolutions(*device);
-    if (!supported.empty() && std::find(supported.begin(), supported.end(), selectedResolution_) == supported.end())
+    if (!supported.empty() &&
+        std::find(supported.begin(), supported.end(), selectedResolution_) == supported.end())
         selectedResolution_ = supported.front();
 
     // V4L2 has no session preset: the format and frame interval chosen below decide the
@@ -233,15 +237,16 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
 
 FrameSink CameraController::makeFrameSink()
 {
-    return [weak = weak_from_this(), busy = frameQueueBusy_, post = frameQueue_.poster()](CameraFramePtr frame) {
-        if (!frame || busy->exchange(true))
-            return;  // the frame queue is still on the previous frame: this one is late
-        post([weak, busy, frame = std::move(frame)] {
-            if (auto self = weak.lock())
-                self->processFrame(frame);
-            busy->store(false);
-        });
-    };
+    return
+        [weak = weak_from_this(), busy = frameQueueBusy_, post = frameQueue_.poster()](CameraFramePtr frame) {
+            if (!frame || busy->exchange(true))
+                return; // the frame queue is still on the previous frame: this one is late
+            post([weak, busy, frame = std::move(frame)] {
+                if (auto self = weak.lock())
+                    self->processFrame(frame);
+                busy->store(false);
+            });
+        };
 }
 
 void CameraController::processFrame(const CameraFramePtr &frame)
@@ -266,7 +271,7 @@ I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
     {
         std::lock_guard lock(recordingFramePendingLock_);
         if (recordingFramePending_)
-            return nullptr;  // one frame in flight at most; this one is left out of the recording
+            return nullptr; // one frame in flight at most; this one is left out of the recording
         recordingFramePending_ = true;
     }
     // Decoded here, once: the recorder encodes this picture and the preview reuses it.
@@ -274,7 +279,7 @@ I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
                            hasFullRangeColor(frame->pixelFormat)};
     if (!recorded.image) {
         std::lock_guard lock(recordingFramePendingLock_);
-        recordingFramePending_ = false;  // a corrupt frame is dropped
+        recordingFramePending_ = false; // a corrupt frame is dropped
         return nullptr;
     }
     recordingQueue_.post([weak = weak_from_this(), recorded] {
@@ -294,15 +299,15 @@ void CameraController::producePreview(const CameraFramePtr &frame, const I420Ima
     {
         std::lock_guard lock(previewUpdateLock_);
         if (previewMainUpdatePending_)
-            return;  // the UI has not taken the last image yet
+            return; // the UI has not taken the last image yet
         previewMainUpdatePending_ = true;
     }
 
     const PreviewSize size = previewSizeForFrame(frame->width, frame->height);
     QImage image;
     if (size.width > 0 && size.height > 0)
-        image = decoded ? decodedPreviewRenderer_->render(*decoded, hasFullRangeColor(frame->pixelFormat), size.width,
-                                                          size.height)
+        image = decoded ? decodedPreviewRenderer_->render(*decoded, hasFullRangeColor(frame->pixelFormat),
+                                                          size.width, size.height)
                         : previewRenderer_->render(*frame, size.width, size.height);
     if (image.isNull()) {
         std::lock_guard lock(previewUpdateLock_);
@@ -372,4 +377,4 @@ CameraResolution CameraController::selectedResolutionForTesting()
     return result.get();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -35,7 +35,8 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class I420PreviewRenderer;
 class PreviewRenderer;
@@ -43,9 +44,10 @@ class RecordingFrameDecoder;
 
 class CameraController : public std::enable_shared_from_this<CameraController>
 {
-    struct Token {};
+    struct Token {
+    };
 
-public:
+  public:
     struct Options {
         // Prefix of the three queue (thread) names.
         std::string applicationIdentifier = "org.tarnel.TarnelMac";
@@ -106,11 +108,11 @@ public:
     // The resolution the last start settled on (read on the session queue).
     CameraResolution selectedResolutionForTesting();
 
-private:
+  private:
     // Session queue.
     void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
     void stopOnSessionQueue();
-    void clearLatestFrame();  // any thread
+    void clearLatestFrame(); // any thread
 
     // The sink given to the backend. On the capture thread it hands each frame to the frame
     // queue, dropping it while the frame queue is still busy with the previous one (late
@@ -147,7 +149,7 @@ private:
     QPointer<QObject> delegateObject_;
     CameraControllerDelegate *delegate_ = nullptr;
 
-    const std::unique_ptr<CaptureBackend> backend_;  // session queue only (discoverDevices: any)
+    const std::unique_ptr<CaptureBackend> backend_; // session queue only (discoverDevices: any)
     const std::shared_ptr<const MonotonicClock> clock_;
 
     // Session queue only.
@@ -155,7 +157,7 @@ private:
     CameraResolution selectedResolution_{1920, 1080, 30};
 
     std::mutex latestRawPixelBufferLock_;
-    CameraFramePtr latestRawPixelBuffer_;  // newest frame, full size, untransformed
+    CameraFramePtr latestRawPixelBuffer_; // newest frame, full size, untransformed
 
     // View options applied to recorded frames.
     std::mutex movieViewOptionsLock_;
@@ -169,7 +171,7 @@ private:
     std::atomic<bool> finishingRecording_{false};
 
     std::mutex recordingControlLock_;
-    bool stopRecordingRequested_ = false;  // no frame is appended once set
+    bool stopRecordingRequested_ = false; // no frame is appended once set
 
     // Frame queue only.
     double lastFrameMS_ = 0;
@@ -181,10 +183,10 @@ private:
     static constexpr int maxLivePreviewPixelHeight = 540;
 
     std::mutex previewUpdateLock_;
-    bool previewMainUpdatePending_ = false;  // a preview image is on its way to the UI thread
+    bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
 
     std::mutex recordingFramePendingLock_;
-    bool recordingFramePending_ = false;  // a frame is queued on or being written by the recorder
+    bool recordingFramePending_ = false; // a frame is queued on or being written by the recorder
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.
@@ -210,6 +212,7 @@ PreviewSize previewSizeForFrame(int width, int height);
 // The format the camera is switched to for a resolution: among formats with a frame-rate
 // range containing the rate, the one closest in size (|Δw| + |Δh|), the device's first on a
 // tie; none when no format has the rate.
-std::optional<CameraFormat> formatForResolution(const CameraDevice &device, const CameraResolution &resolution);
+std::optional<CameraFormat> formatForResolution(const CameraDevice &device,
+                                                const CameraResolution &resolution);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -6,13 +6,14 @@
 #include <QString>
 #include <optional>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class CameraController;
 
 class CameraControllerDelegate
 {
-public:
+  public:
     virtual ~CameraControllerDelegate() = default;
 
     // A preview image: 32-bit (Format_RGB32), at most 960 × 540, the camera frame's aspect.
@@ -26,4 +27,4 @@ public:
                                   const std::optional<QString> &url) = 0;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // A frame-rate range as the device reports it; a discrete interval gives [f, f].
 struct FrameRateRange {
@@ -34,12 +35,12 @@ struct CameraDevice {
     // USB cameras: "0x" + 8 hex digits of the location id + 4 of the vendor id + 4 of the
     // product id, lower case; a second capture node of the same device gets a suffix.
     std::string uniqueID;
-    std::string localizedName;  // V4L2 card name
-    std::string modelID;        // "UVC Camera VendorID_<decimal> ProductID_<decimal>"
+    std::string localizedName; // V4L2 card name
+    std::string modelID;       // "UVC Camera VendorID_<decimal> ProductID_<decimal>"
     CameraDeviceType deviceType = CameraDeviceType::External;
-    std::vector<CameraFormat> formats;  // in the device's own order
-    std::string devicePath;             // e.g. /dev/video0; empty for simulated cameras
+    std::vector<CameraFormat> formats; // in the device's own order
+    std::string devicePath;            // e.g. /dev/video0; empty for simulated cameras
     bool operator==(const CameraDevice &) const = default;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

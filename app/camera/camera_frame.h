@@ -9,18 +9,19 @@
 #include <memory>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct CameraFrame {
     PixelFormat pixelFormat = PixelFormat::MJPEG;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t bytesPerLine = 0;     // raw formats: stride of the first plane; 0 for MJPEG
-    std::int64_t timestampNs = 0;      // CLOCK_MONOTONIC
-    std::uint64_t sequence = 0;        // counts frames since the stream started
-    std::vector<std::uint8_t> data;    // compressed JPEG, or the raw planes back to back
+    std::int32_t bytesPerLine = 0;  // raw formats: stride of the first plane; 0 for MJPEG
+    std::int64_t timestampNs = 0;   // CLOCK_MONOTONIC
+    std::uint64_t sequence = 0;     // counts frames since the stream started
+    std::vector<std::uint8_t> data; // compressed JPEG, or the raw planes back to back
 };
 
 using CameraFramePtr = std::shared_ptr<const CameraFrame>;
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 constexpr std::int32_t preferredFrameRate = 30;
 constexpr std::int32_t lowestFallbackFrameRate = 1;

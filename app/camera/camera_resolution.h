@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct CameraResolution {
     std::int32_t width = 0;

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // A failed platform call, kept as a value: the errno (or library code) and the text shown
 // after "Camera start failed: ".
@@ -44,14 +45,14 @@ struct CaptureResult {
 enum class OpenOutcome { Opened, Refused, Failed };
 struct OpenResult {
     OpenOutcome outcome = OpenOutcome::Opened;
-    CaptureError error;  // set for Failed
+    CaptureError error; // set for Failed
 };
 
 using FrameSink = std::function<void(CameraFramePtr frame)>;
 
 class CaptureBackend
 {
-public:
+  public:
     virtual ~CaptureBackend() = default;
 
     // The cameras attached now, in the platform's order (the controller sorts them).
@@ -81,4 +82,4 @@ public:
     virtual bool isStreaming() const = 0;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

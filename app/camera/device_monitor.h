@@ -9,11 +9,12 @@
 
 #include <functional>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class DeviceMonitor
 {
-public:
+  public:
     struct Handlers {
         // A capture camera appeared.
         std::function<void(const CameraDevice &device)> connected;
@@ -29,4 +30,4 @@ public:
     virtual void stop() = 0;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

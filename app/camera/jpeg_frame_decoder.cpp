@@ -4,9 +4,11 @@
 #include <libyuv/scale_argb.h>
 #include <turbojpeg.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 // The preview's quality is decided by the camera's compression and the downscale, not by the
 // IDCT or the chroma upsampling: the fast variants are indistinguishable at preview size and
@@ -24,13 +26,20 @@ constexpr int maxFrameSide = 8192;
 JpegSubsampling subsamplingFromTurbo(int subsamp)
 {
     switch (subsamp) {
-    case TJSAMP_444: return JpegSubsampling::S444;
-    case TJSAMP_422: return JpegSubsampling::S422;
-    case TJSAMP_420: return JpegSubsampling::S420;
-    case TJSAMP_GRAY: return JpegSubsampling::Gray;
-    case TJSAMP_440: return JpegSubsampling::S440;
-    case TJSAMP_411: return JpegSubsampling::S411;
-    default: return JpegSubsampling::Unknown;
+    case TJSAMP_444:
+        return JpegSubsampling::S444;
+    case TJSAMP_422:
+        return JpegSubsampling::S422;
+    case TJSAMP_420:
+        return JpegSubsampling::S420;
+    case TJSAMP_GRAY:
+        return JpegSubsampling::Gray;
+    case TJSAMP_440:
+        return JpegSubsampling::S440;
+    case TJSAMP_411:
+        return JpegSubsampling::S411;
+    default:
+        return JpegSubsampling::Unknown;
     }
 }
 
@@ -45,7 +54,7 @@ bool harmlessWarning(tjhandle handle)
     return message && std::strstr(message, "extraneous bytes before marker");
 }
 
-}  // namespace
+} // namespace
 
 JpegFrameDecoder::JpegFrameDecoder() : handle_(tjInitDecompress()) {}
 
@@ -88,8 +97,8 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
     return JpegHeader{width, height, subsamplingFromTurbo(subsamp)};
 }
 
-void JpegFrameDecoder::scaledDecodeSize(int fullWidth, int fullHeight, int width, int height, int *scaledWidth,
-                                        int *scaledHeight)
+void JpegFrameDecoder::scaledDecodeSize(int fullWidth, int fullHeight, int width, int height,
+                                        int *scaledWidth, int *scaledHeight)
 {
     *scaledWidth = fullWidth;
     *scaledHeight = fullHeight;
@@ -205,4 +214,4 @@ std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t 
     return result;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

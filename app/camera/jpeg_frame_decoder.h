@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // Chroma subsampling of a JPEG frame, as TurboJPEG names it.
 enum class JpegSubsampling { S444, S422, S420, Gray, S440, S411, Unknown };
@@ -37,7 +38,7 @@ struct YuvPlanes {
 
 class JpegFrameDecoder
 {
-public:
+  public:
     JpegFrameDecoder();
     ~JpegFrameDecoder();
     JpegFrameDecoder(const JpegFrameDecoder &) = delete;
@@ -64,14 +65,14 @@ public:
     static void scaledDecodeSize(int fullWidth, int fullHeight, int width, int height, int *scaledWidth,
                                  int *scaledHeight);
 
-private:
+  private:
     bool plausibleFrame(const std::uint8_t *data, std::size_t size) const;
     // TurboJPEG can leave a handle half-way through a failed decode, so that the next call
     // misreads a good frame; a fresh handle after every failure is cheap and certain.
     void discardHandle();
 
-    void *handle_ = nullptr;  // tjhandle
-    std::vector<std::uint8_t> scratch_;  // the DCT-scaled image before a final libyuv scale
+    void *handle_ = nullptr;            // tjhandle
+    std::vector<std::uint8_t> scratch_; // the DCT-scaled image before a final libyuv scale
 };
 
-}  // namespace tarnel
+} // namespace tarnel

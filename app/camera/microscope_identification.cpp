@@ -4,9 +4,11 @@
 #include <numeric>
 #include <string>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 std::string lowered(std::string text)
 {

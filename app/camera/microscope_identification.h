@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // The Generalplus chip the microscope ships with.
 inline constexpr std::uint16_t generalplusVendorID = 0x1B3F;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // CLOCK_MONOTONIC in nanoseconds: the time base of V4L2 buffer stamps and so of every frame.
 inline std::int64_t monotonicNowNs()
@@ -19,14 +20,14 @@ inline std::int64_t monotonicNowNs()
 
 class MonotonicClock
 {
-public:
+  public:
     virtual ~MonotonicClock() = default;
     virtual double nowMilliseconds() const = 0;
 };
 
 class SteadyClock final : public MonotonicClock
 {
-public:
+  public:
     double nowMilliseconds() const override
     {
         using namespace std::chrono;
@@ -37,14 +38,14 @@ public:
 // A clock that moves only when told to.
 class ManualClock final : public MonotonicClock
 {
-public:
+  public:
     explicit ManualClock(double startMilliseconds = 1000) : now_(startMilliseconds) {}
     double nowMilliseconds() const override { return now_.load(); }
     void set(double milliseconds) { now_.store(milliseconds); }
     void advance(double milliseconds) { now_.store(now_.load() + milliseconds); }
 
-private:
+  private:
     std::atomic<double> now_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -1,20 +1,23 @@
 #include "app/camera/preview_renderer.h"
 
+#include <atomic>
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
-#include <atomic>
 #include <utility>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 // Bytes a raw frame must hold for its size; shorter frames are dropped, never read past.
 std::size_t requiredBytes(const CameraFrame &frame, int stride)
 {
     const std::size_t rows = std::size_t(frame.height);
     switch (frame.pixelFormat) {
-    case PixelFormat::YUYV: return std::size_t(stride) * rows;
+    case PixelFormat::YUYV:
+        return std::size_t(stride) * rows;
     case PixelFormat::NV12: {
         // The last interleaved chroma row reads whole U/V pairs, one byte past an odd width.
         const std::size_t chromaRowBytes = (std::size_t(frame.width) + 1) / 2 * 2;
@@ -24,7 +27,8 @@ std::size_t requiredBytes(const CameraFrame &frame, int stride)
         const std::size_t chromaStride = (std::size_t(stride) + 1) / 2;
         return std::size_t(stride) * rows + 2 * chromaStride * ((rows + 1) / 2);
     }
-    case PixelFormat::MJPEG: return 0;
+    case PixelFormat::MJPEG:
+        return 0;
     }
     return 0;
 }
@@ -54,12 +58,13 @@ bool convertRaw(const CameraFrame &frame, std::uint8_t *argb, int argbStride)
         return libyuv::I420ToARGB(y, stride, u, chromaStride, v, chromaStride, argb, argbStride, frame.width,
                                   frame.height) == 0;
     }
-    case PixelFormat::MJPEG: return false;
+    case PixelFormat::MJPEG:
+        return false;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QImage PreviewRenderer::render(const CameraFrame &frame, int width, int height)
 {
@@ -117,4 +122,4 @@ QImage PreviewRenderer::renderRaw(const CameraFrame &frame, int width, int heigh
     return image;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

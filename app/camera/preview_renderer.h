@@ -10,26 +10,27 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class PreviewRenderer
 {
-public:
+  public:
     // The frame scaled to exactly width × height; null for a frame that does not decode.
     QImage render(const CameraFrame &frame, int width, int height);
 
     // The frame at its own size; null for a frame that does not decode.
     QImage renderFullSize(const CameraFrame &frame);
 
-private:
+  private:
     QImage renderRaw(const CameraFrame &frame, int width, int height);
     // A width × height image to draw into: the last one handed out when its receiver has let
     // go of it (no allocation, no fresh pages to fault in), else a new one.
     QImage takeImage(int width, int height);
 
     JpegFrameDecoder jpeg_;
-    std::vector<std::uint8_t> scratch_;  // full-size conversion before a libyuv scale
-    QImage lastImage_;                   // shares its pixels with the last image handed out
+    std::vector<std::uint8_t> scratch_; // full-size conversion before a libyuv scale
+    QImage lastImage_;                  // shares its pixels with the last image handed out
 };
 
-}  // namespace tarnel
+} // namespace tarnel

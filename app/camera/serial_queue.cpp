@@ -7,10 +7,11 @@
 #include <pthread.h>
 #include <thread>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct SerialQueue::State {
-    std::mutex mutex;  // guards jobs and stopping
+    std::mutex mutex; // guards jobs and stopping
     std::condition_variable wake;
     std::deque<Job> jobs;
     bool stopping = false;
@@ -30,7 +31,7 @@ SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>())
 
 SerialQueue::~SerialQueue()
 {
-    std::deque<Job> dropped;  // destroyed outside the lock: a job may own the queue's owner
+    std::deque<Job> dropped; // destroyed outside the lock: a job may own the queue's owner
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -43,7 +44,8 @@ SerialQueue::~SerialQueue()
         state_->thread.join();
 }
 
-namespace {
+namespace
+{
 
 template <typename State, typename Job> void enqueue(State &queue, Job job)
 {
@@ -56,7 +58,7 @@ template <typename State, typename Job> void enqueue(State &queue, Job job)
     queue.wake.notify_one();
 }
 
-}  // namespace
+} // namespace
 
 void SerialQueue::post(Job job)
 {
@@ -100,4 +102,4 @@ void SerialQueue::runJobs(State &queue)
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -10,11 +10,12 @@
 #include <memory>
 #include <string>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class SerialQueue
 {
-public:
+  public:
     using Job = std::function<void()>;
 
     explicit SerialQueue(std::string name);
@@ -35,10 +36,10 @@ public:
 
     bool isCurrentThread() const;
 
-private:
+  private:
     struct State;
     static void runJobs(State &queue);
     std::shared_ptr<State> state_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,7 +8,8 @@
 #include <array>
 #include <cmath>
 
-namespace tarnel {
+namespace tarnel
+{
 
 QString formatByteCount(std::optional<std::int64_t> bytes)
 {

@@ -4,7 +4,8 @@
 #include <limits>
 #include <sys/statvfs.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 std::optional<std::int64_t> StatvfsFreeSpaceProbe::availableBytes(const QString &folder) const
 {

@@ -9,7 +9,8 @@
 #include <map>
 #include <optional>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class FreeSpaceProbe
 {

@@ -1,6 +1,7 @@
 #include "app/core/localized_text_table.h"
 
-namespace tarnel {
+namespace tarnel
+{
 
 // Every row: the English text exactly as the call sites write it, then its translations in the
 // column order of localizedTextLanguages (de, fr, it, es, nl, sv, pl, ja, ar, zh-Hant). A text
@@ -739,4 +740,4 @@ constinit const std::array<LocalizedTextRow, localizedTextRowCount> localizedTex
 }};
 // clang-format on
 
-}  // namespace tarnel
+} // namespace tarnel

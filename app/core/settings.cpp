@@ -9,9 +9,11 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *productFolderName = "TARNEL";
 constexpr const char *writeTestPrefix = ".tarnel-write-test-";

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // A recording does not start with less free space than this, and stops when the volume
 // falls below the second figure.

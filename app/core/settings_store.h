@@ -7,7 +7,8 @@
 #include <QSettings>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
 inline constexpr const char *settingsOrganization = "TARNEL";
 inline constexpr const char *settingsApplication = "TARNEL";
@@ -18,4 +19,4 @@ inline std::unique_ptr<QSettings> openUserDefaults()
                                        settingsApplication);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

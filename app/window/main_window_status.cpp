@@ -211,11 +211,11 @@ void MainWindowController::updatePersistentRecordingPreviewToast()
     previewActionResetWorkItem->stop();
     previewToastRestartWorkItem->stop();
     ++previewToastGeneration;
-    const QString message =
-        localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) + QStringLiteral("  ") +
-        window_settings::videoExtension().toUpper() + QStringLiteral("  ") + formattedRecordingElapsedTime();
-    presentActionBar(withAlpha(TarnelTheme::recordRed, 0.62), QStringLiteral("\u25CF"), TarnelTheme::recordRed,
-                     message, 1.0);
+    const QString message = localized(QStringLiteral("开始录像"), QStringLiteral("Recording started")) +
+                            QStringLiteral("  ") + window_settings::videoExtension().toUpper() +
+                            QStringLiteral("  ") + formattedRecordingElapsedTime();
+    presentActionBar(withAlpha(TarnelTheme::recordRed, 0.62), QStringLiteral("\u25CF"),
+                     TarnelTheme::recordRed, message, 1.0);
 }
 
 } // namespace tarnel

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 const QString chinese = QStringLiteral("USB 按键已就绪");
 const QString english = QStringLiteral("USB buttons ready");
@@ -50,7 +51,7 @@ void BM_LocalizedFollowingSystem(benchmark::State &state)
 }
 BENCHMARK(BM_LocalizedFollowingSystem);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

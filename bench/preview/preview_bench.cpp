@@ -24,8 +24,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 struct CorpusEntry {
     std::string name;
@@ -61,9 +63,9 @@ void peer(benchmark::State &state, const CorpusEntry &entry)
     const CameraFrame &frame = *entry.frame;
     tjhandle handle = tjInitDecompress();
     std::vector<std::uint8_t> full(std::size_t(frame.width) * frame.height * 4);
-    SwsContext *scaler = sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, entry.preview.width,
-                                        entry.preview.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                        nullptr);
+    SwsContext *scaler =
+        sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, entry.preview.width, entry.preview.height,
+                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         tjDecompress2(handle, frame.data.data(), frame.data.size(), full.data(), frame.width, frame.width * 4,
                       frame.height, TJPF_BGRX, 0);
@@ -85,7 +87,7 @@ void ours(benchmark::State &state, const CorpusEntry &entry)
     PreviewRenderer renderer;
     for (auto _ : state) {
         QImage image = renderer.render(*entry.frame, entry.preview.width, entry.preview.height);
-        QImage handedToUi = std::move(image);  // what the queued call carries: no pixel copy
+        QImage handedToUi = std::move(image); // what the queued call carries: no pixel copy
         benchmark::DoNotOptimize(handedToUi.constBits());
     }
     reportFrameSize(state, entry);
@@ -122,7 +124,7 @@ void floorEighth(benchmark::State &state, const CorpusEntry &entry)
 // work is single-threaded, and on a shared machine wall time mostly measures the neighbours.
 class RatioReporter : public benchmark::ConsoleReporter
 {
-public:
+  public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -134,8 +136,8 @@ public:
     std::map<std::string, double> times;
 };
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel
 
 int main(int argc, char **argv)
 {

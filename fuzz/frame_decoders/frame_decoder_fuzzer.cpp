@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     using namespace tarnel;
     if (size < 5)
         return 0;
-    static JpegFrameDecoder decoder;  // one handle across inputs, as on the frame queue
+    static JpegFrameDecoder decoder; // one handle across inputs, as on the frame queue
     static PreviewRenderer renderer;
     const int selector = data[0] % 4;
     const int width = 1 + (data[1] | (data[2] & 0x01) << 8);
@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         renderer.renderFullSize(frame);
         return 0;
     }
-    frame.pixelFormat = selector == 1 ? PixelFormat::YUYV : selector == 2 ? PixelFormat::NV12 : PixelFormat::I420;
+    frame.pixelFormat = selector == 1   ? PixelFormat::YUYV
+                        : selector == 2 ? PixelFormat::NV12
+                                        : PixelFormat::I420;
     frame.bytesPerLine = data[1] & 0x80 ? 0 : width * (selector == 1 ? 2 : 1) + (data[2] >> 4);
     frame.data.assign(data + 5, data + size);
     renderer.render(frame, 64, 36);

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace tarnel {
+namespace tarnel
+{
 
 SimulatedCameraConfig defaultSimulatedMicroscope()
 {
@@ -22,18 +23,19 @@ SimulatedCameraConfig defaultSimulatedMicroscope()
     return config;
 }
 
-namespace {
+namespace
+{
 
 // The monitor's side of the system: handlers called on the UI thread while `active`.
 struct MonitorSink {
     DeviceMonitor::Handlers handlers;
-    bool active = false;  // UI thread only
+    bool active = false; // UI thread only
 };
 
-}  // namespace
+} // namespace
 
 struct SimulatedCameraSystem::Shared {
-    mutable std::mutex mutex;  // guards cameras, streams, monitors
+    mutable std::mutex mutex; // guards cameras, streams, monitors
     std::vector<SimulatedCameraConfig> cameras;
     std::vector<std::weak_ptr<SimulatedStream>> streams;
     std::vector<std::weak_ptr<MonitorSink>> monitors;
@@ -86,12 +88,16 @@ struct SimulatedCameraSystem::Shared {
     }
 };
 
-namespace {
+namespace
+{
 
 class SimulatedBackend final : public CaptureBackend
 {
-public:
-    explicit SimulatedBackend(std::shared_ptr<SimulatedCameraSystem::Shared> shared) : shared_(std::move(shared)) {}
+  public:
+    explicit SimulatedBackend(std::shared_ptr<SimulatedCameraSystem::Shared> shared)
+        : shared_(std::move(shared))
+    {
+    }
     ~SimulatedBackend() override { closeDevice(); }
 
     std::vector<CameraDevice> discoverDevices() override
@@ -126,8 +132,8 @@ public:
         if (!open_ || !shared_->camera(open_->device.uniqueID))
             return CaptureResult::failure(ENODEV, "No such device");
         format_ = format;
-        frameRate_ = frameRate.value_or(format.frameRateRanges.empty() ? 30.0
-                                                                        : format.frameRateRanges.front().maxFrameRate);
+        frameRate_ = frameRate.value_or(
+            format.frameRateRanges.empty() ? 30.0 : format.frameRateRanges.front().maxFrameRate);
         return CaptureResult::success();
     }
 
@@ -165,7 +171,7 @@ public:
 
     bool isStreaming() const override { return stream_ && stream_->isRunning(); }
 
-private:
+  private:
     const std::shared_ptr<SimulatedCameraSystem::Shared> shared_;
     // Session queue only.
     std::optional<SimulatedCameraConfig> open_;
@@ -176,7 +182,7 @@ private:
 
 class SimulatedMonitor final : public DeviceMonitor
 {
-public:
+  public:
     explicit SimulatedMonitor(std::shared_ptr<SimulatedCameraSystem::Shared> shared)
         : shared_(std::move(shared)), sink_(std::make_shared<MonitorSink>())
     {
@@ -193,14 +199,15 @@ public:
     }
     void stop() override { sink_->active = false; }
 
-private:
+  private:
     const std::shared_ptr<SimulatedCameraSystem::Shared> shared_;
     const std::shared_ptr<MonitorSink> sink_;
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<SimulatedCameraSystem> SimulatedCameraSystem::create(std::vector<SimulatedCameraConfig> cameras)
+std::shared_ptr<SimulatedCameraSystem>
+SimulatedCameraSystem::create(std::vector<SimulatedCameraConfig> cameras)
 {
     return std::make_shared<SimulatedCameraSystem>(std::move(cameras));
 }
@@ -278,4 +285,4 @@ CameraFramePtr SimulatedCameraSystem::makeFrame(PixelFormat format, int width, i
     return encodeTestPattern(format, width, height, index, noise);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct SimulatedCameraConfig {
     CameraDevice device;
@@ -34,9 +35,9 @@ SimulatedCameraConfig defaultSimulatedMicroscope();
 
 class SimulatedCameraSystem : public std::enable_shared_from_this<SimulatedCameraSystem>
 {
-public:
-    static std::shared_ptr<SimulatedCameraSystem> create(
-        std::vector<SimulatedCameraConfig> cameras = {defaultSimulatedMicroscope()});
+  public:
+    static std::shared_ptr<SimulatedCameraSystem> create(std::vector<SimulatedCameraConfig> cameras = {
+                                                             defaultSimulatedMicroscope()});
 
     // A capture backend and a hotplug monitor that see this system's cameras.
     std::unique_ptr<CaptureBackend> createBackend();
@@ -54,15 +55,16 @@ public:
     int deliverFrame(std::int64_t timestampNs);
 
     // One frame of the test pattern as the camera would send it (for benches and fuzzing).
-    static CameraFramePtr makeFrame(PixelFormat format, int width, int height, int noise, std::uint64_t index);
+    static CameraFramePtr makeFrame(PixelFormat format, int width, int height, int noise,
+                                    std::uint64_t index);
 
-    struct Shared;  // the camera list and live streams, shared with backends and monitors
+    struct Shared; // the camera list and live streams, shared with backends and monitors
 
     explicit SimulatedCameraSystem(std::vector<SimulatedCameraConfig> cameras);
     ~SimulatedCameraSystem();
 
-private:
+  private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -1,19 +1,20 @@
 #include "platform/simulated/simulated_stream.h"
 
-#include "platform/simulated/test_pattern.h"
 #include "app/camera/monotonic_clock.h"
+#include "platform/simulated/test_pattern.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
-namespace tarnel {
+namespace tarnel
+{
 
 SimulatedStream::SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
                                  bool paced, FrameSink sink)
     : uniqueID_(std::move(uniqueID)), format_(std::move(format)),
-      frameRate_(std::isfinite(frameRate) && frameRate >= 1 ? std::min(frameRate, 240.0) : 30.0), noise_(noise),
-      paced_(paced), sink_(std::move(sink)), ring_(ringLength)
+      frameRate_(std::isfinite(frameRate) && frameRate >= 1 ? std::min(frameRate, 240.0) : 30.0),
+      noise_(noise), paced_(paced), sink_(std::move(sink)), ring_(ringLength)
 {
 }
 
@@ -49,7 +50,7 @@ void SimulatedStream::stop()
     if (!finished.joinable())
         return;
     if (finished.get_id() == std::this_thread::get_id())
-        finished.detach();  // the sink's owner let go on this thread; the loop ends by itself
+        finished.detach(); // the sink's owner let go on this thread; the loop ends by itself
     else
         finished.join();
 }
@@ -90,7 +91,8 @@ CameraFramePtr SimulatedStream::nextFrame(std::int64_t timestampNs)
     const std::uint64_t sequence = sequence_++;
     CameraFramePtr &slot = ring_[sequence % ringLength];
     if (!slot)
-        slot = encodeTestPattern(format_.pixelFormat, format_.width, format_.height, sequence % ringLength, noise_);
+        slot = encodeTestPattern(format_.pixelFormat, format_.width, format_.height, sequence % ringLength,
+                                 noise_);
     if (!slot)
         return nullptr;
     // A fresh frame per delivery, as a driver buffer is copied out once per frame.
@@ -103,7 +105,8 @@ CameraFramePtr SimulatedStream::nextFrame(std::int64_t timestampNs)
 void SimulatedStream::runPaced()
 {
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / frameRate_));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / frameRate_));
     auto next = clock::now();
     for (;;) {
         {
@@ -111,13 +114,13 @@ void SimulatedStream::runPaced()
             if (changed_.wait_until(lock, next, [this] { return stopping_; }))
                 return;
             if (!active_)
-                return;  // unplugged
+                return; // unplugged
         }
         deliverOne(monotonicNowNs());
         next += period;
         if (clock::now() - next > period)
-            next = clock::now();  // fell behind (a slow first pass over the ring): do not burst
+            next = clock::now(); // fell behind (a slow first pass over the ring): do not burst
     }
 }
 
-}  // namespace tarnel
+} // namespace tarnel

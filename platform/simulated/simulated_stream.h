@@ -15,11 +15,12 @@
 #include <thread>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class SimulatedStream
 {
-public:
+  public:
     SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise, bool paced,
                     FrameSink sink);
     ~SimulatedStream();
@@ -36,7 +37,7 @@ public:
     // Sends the next frame now, on this thread; false when the stream is not running.
     bool deliverOne(std::int64_t timestampNs);
 
-private:
+  private:
     void runPaced();
     CameraFramePtr nextFrame(std::int64_t timestampNs);
 
@@ -50,16 +51,16 @@ private:
     const bool paced_;
     const FrameSink sink_;
 
-    mutable std::mutex mutex_;  // guards active_, stopping_, delivering_, thread_
+    mutable std::mutex mutex_; // guards active_, stopping_, delivering_, thread_
     std::condition_variable changed_;
     bool active_ = false;
     bool stopping_ = false;
-    int delivering_ = 0;  // sink calls under way
+    int delivering_ = 0; // sink calls under way
     std::thread thread_;
 
-    std::mutex ringMutex_;  // guards ring_, sequence_
+    std::mutex ringMutex_; // guards ring_, sequence_
     std::vector<CameraFramePtr> ring_;
     std::uint64_t sequence_ = 0;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -5,9 +5,11 @@
 #include <libyuv/convert_from_argb.h>
 #include <turbojpeg.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 constexpr int jpegQuality = 85;
 
@@ -53,8 +55,8 @@ void drawCell(Canvas &canvas, double cx, double cy, double radius)
         const int x0 = std::max(0, int(cx - half)), x1 = std::min(canvas.width, int(cx + half) + 1);
         std::uint8_t *p = canvas.pixels.data() + (std::size_t(y) * canvas.width + x0) * 4;
         for (int x = x0; x < x1; ++x, p += 4) {
-            const double d = std::hypot(x - cx, dy) / radius;  // 0 at the centre, 1 at the wall
-            const bool nucleus = d < 0.3, wall = d > 0.85;
+            const double d = std::hypot(x - cx, dy) / radius; // 0 at the centre, 1 at the wall
+            const bool nucleus = d<0.3, wall = d> 0.85;
             p[0] = std::uint8_t(nucleus ? 110 : wall ? 60 : 170);
             p[1] = std::uint8_t(nucleus ? 40 : wall ? 90 : 140);
             p[2] = std::uint8_t(nucleus ? 120 : wall ? 80 : 200);
@@ -73,13 +75,13 @@ void drawDigit(Canvas &canvas, int x, int y, int size, int digit)
         if (mask & (1 << bit))
             canvas.fill(x + x0, y + y0, x + x1, y + y1, 255, 255, 40);
     };
-    segment(0, 0, 0, w, t);              // a
-    segment(1, w - t, 0, w, h / 2);      // b
-    segment(2, w - t, h / 2, w, h);      // c
-    segment(3, 0, h - t, w, h);          // d
-    segment(4, 0, h / 2, t, h);          // e
-    segment(5, 0, 0, t, h / 2);          // f
-    segment(6, 0, h / 2 - t / 2, w, h / 2 + t - t / 2);  // g
+    segment(0, 0, 0, w, t);                             // a
+    segment(1, w - t, 0, w, h / 2);                     // b
+    segment(2, w - t, h / 2, w, h);                     // c
+    segment(3, 0, h - t, w, h);                         // d
+    segment(4, 0, h / 2, t, h);                         // e
+    segment(5, 0, 0, t, h / 2);                         // f
+    segment(6, 0, h / 2 - t / 2, w, h / 2 + t - t / 2); // g
 }
 
 void drawCounter(Canvas &canvas, std::uint64_t index)
@@ -87,9 +89,10 @@ void drawCounter(Canvas &canvas, std::uint64_t index)
     const int size = std::max(4, canvas.height / 24);
     const int margin = size / 2;
     char text[24];
-    const int length = std::snprintf(text, sizeof text, "%06llu", static_cast<unsigned long long>(index % 1000000));
-    canvas.fill(margin / 2, margin / 2, margin + length * (size * 3 / 2) + margin / 2, margin * 2 + size * 2, 0, 0,
-                0);
+    const int length =
+        std::snprintf(text, sizeof text, "%06llu", static_cast<unsigned long long>(index % 1000000));
+    canvas.fill(margin / 2, margin / 2, margin + length * (size * 3 / 2) + margin / 2, margin * 2 + size * 2,
+                0, 0, 0);
     for (int i = 0; i < length; ++i)
         drawDigit(canvas, margin + i * (size * 3 / 2), margin, size, text[i] - '0');
 }
@@ -124,7 +127,7 @@ void addNoise(std::vector<std::uint8_t> &pixels, std::uint64_t index, int noise)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise)
 {
@@ -135,7 +138,8 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
     const double unit = height / 100.0;
     for (int i = 0; i < 7; ++i) {
         const double speed = 0.4 + 0.15 * i;
-        const double x = std::fmod(width * (0.1 + 0.13 * i) + index * speed * unit, width + 20 * unit) - 10 * unit;
+        const double x =
+            std::fmod(width * (0.1 + 0.13 * i) + index * speed * unit, width + 20 * unit) - 10 * unit;
         const double y = height * (0.2 + 0.1 * i) + std::sin(index * 0.05 + i) * 6 * unit;
         drawCell(canvas, x, y, (5 + i % 3 * 2) * unit);
     }
@@ -162,8 +166,8 @@ CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std:
             return nullptr;
         unsigned char *jpeg = nullptr;
         unsigned long size = 0;
-        const int status = tjCompress2(handle, pixels.data(), width, width * 4, height, TJPF_BGRX, &jpeg, &size,
-                                       TJSAMP_422, jpegQuality, TJFLAG_FASTDCT);
+        const int status = tjCompress2(handle, pixels.data(), width, width * 4, height, TJPF_BGRX, &jpeg,
+                                       &size, TJSAMP_422, jpegQuality, TJFLAG_FASTDCT);
         if (status == 0)
             frame->data.assign(jpeg, jpeg + size);
         tjFree(jpeg);
@@ -195,4 +199,4 @@ CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std:
     return frame;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // 32-bit pixels (B, G, R, X in memory), width × 4 bytes per row.
 std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise);
@@ -18,4 +19,4 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
 // Null when the size is not positive or encoding fails.
 CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <libudev.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 UdevDeviceMonitor::UdevDeviceMonitor(std::shared_ptr<V4l2DeviceIo> io) : io_(std::move(io)) {}
 
@@ -81,4 +82,4 @@ std::unique_ptr<DeviceMonitor> makeUdevDeviceMonitor()
     return std::make_unique<UdevDeviceMonitor>();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -17,18 +17,19 @@ class QSocketNotifier;
 struct udev;
 struct udev_monitor;
 
-namespace tarnel {
+namespace tarnel
+{
 
 class UdevDeviceMonitor final : public DeviceMonitor
 {
-public:
+  public:
     explicit UdevDeviceMonitor(std::shared_ptr<V4l2DeviceIo> io = systemV4l2DeviceIo());
     ~UdevDeviceMonitor() override;
 
     bool start(Handlers handlers) override;
     void stop() override;
 
-private:
+  private:
     void readEvents();
 
     const std::shared_ptr<V4l2DeviceIo> io_;
@@ -36,9 +37,9 @@ private:
     udev *udev_ = nullptr;
     udev_monitor *monitor_ = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::map<std::string, CameraDevice> known_;  // by device node path
+    std::map<std::string, CameraDevice> known_; // by device node path
 };
 
 std::unique_ptr<DeviceMonitor> makeUdevDeviceMonitor();
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // ports: the port numbers from the root hub down (libusb_get_port_numbers, or the sysfs
 // "devpath" 2.3). A path deeper than six levels cannot be represented and keeps its first six.
@@ -20,4 +21,4 @@ constexpr std::uint32_t usbLocationID(std::uint8_t bus, const std::uint8_t *port
     return id;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,16 +8,18 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 CaptureError errnoError(int error)
 {
     return {error, std::strerror(error)};
 }
 
-}  // namespace
+} // namespace
 
 V4l2CaptureBackend::V4l2CaptureBackend(std::shared_ptr<V4l2DeviceIo> io,
                                        std::function<std::vector<VideoNode>()> listNodes,
@@ -43,7 +45,7 @@ std::vector<CameraDevice> V4l2CaptureBackend::discoverDevices()
 
 void V4l2CaptureBackend::closeDevice()
 {
-    stream_.reset();  // stops the capture thread and frees the buffers
+    stream_.reset(); // stops the capture thread and frees the buffers
     if (fd_ >= 0)
         io_->close(fd_);
     fd_ = -1;
@@ -74,7 +76,7 @@ CaptureResult V4l2CaptureBackend::setFormat(const CameraFormat &format, std::opt
 {
     if (fd_ < 0)
         return CaptureResult::failure(EBADF, std::strerror(EBADF));
-    stream_.reset();  // the format cannot change while buffers exist
+    stream_.reset(); // the format cannot change while buffers exist
 
     v4l2_format requested{};
     requested.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -154,4 +156,4 @@ std::unique_ptr<CaptureBackend> makeV4l2CaptureBackend()
     return std::make_unique<V4l2CaptureBackend>();
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -10,11 +10,12 @@
 #include <functional>
 #include <memory>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class V4l2CaptureBackend final : public CaptureBackend
 {
-public:
+  public:
     // listNodes: where the video nodes come from (udev unless a test says otherwise).
     explicit V4l2CaptureBackend(std::shared_ptr<V4l2DeviceIo> io = systemV4l2DeviceIo(),
                                 std::function<std::vector<VideoNode>()> listNodes = listVideoNodes,
@@ -30,7 +31,7 @@ public:
     void stopStreaming() override;
     bool isStreaming() const override;
 
-private:
+  private:
     const std::shared_ptr<V4l2DeviceIo> io_;
     const std::function<std::vector<VideoNode>()> listNodes_;
     const V4l2StreamOptions streamOptions_;
@@ -43,4 +44,4 @@ private:
 
 std::unique_ptr<CaptureBackend> makeV4l2CaptureBackend();
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -10,7 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 V4l2CaptureStream::V4l2CaptureStream(std::shared_ptr<V4l2DeviceIo> io, int fd, V4l2StreamFormat format,
                                      FrameSink sink, V4l2StreamOptions options)
@@ -62,7 +63,7 @@ void V4l2CaptureStream::releaseBuffers()
     for (const Buffer &buffer : buffers_)
         io_->munmap(buffer.address, buffer.length);
     buffers_.clear();
-    v4l2_requestbuffers request{};  // count 0 frees the driver's buffers
+    v4l2_requestbuffers request{}; // count 0 frees the driver's buffers
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
     io_->ioctl(fd_, VIDIOC_REQBUFS, &request);
@@ -89,7 +90,7 @@ bool V4l2CaptureStream::streamOn()
 
 void V4l2CaptureStream::streamOff()
 {
-    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;  // also takes every buffer back from the driver
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE; // also takes every buffer back from the driver
     io_->ioctl(fd_, VIDIOC_STREAMOFF, &type);
 }
 
@@ -104,7 +105,7 @@ CaptureResult V4l2CaptureStream::start()
         return CaptureResult::failure(error, std::strerror(error));
     }
     eventfd_t drained = 0;
-    eventfd_read(wakeFd_, &drained);  // a wake-up left over from an earlier stop
+    eventfd_read(wakeFd_, &drained); // a wake-up left over from an earlier stop
     stopRequested_.store(false);
     running_.store(true);
     thread_ = std::thread([this] { captureLoop(); });
@@ -120,7 +121,7 @@ void V4l2CaptureStream::stop()
     stopRequested_.store(true);
     eventfd_write(wakeFd_, 1);
     if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();  // the sink's owner let go on this thread; the loop ends by itself
+        thread_.detach(); // the sink's owner let go on this thread; the loop ends by itself
         return;
     }
     thread_.join();
@@ -134,7 +135,7 @@ V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
     if (io_->ioctl(fd_, VIDIOC_DQBUF, &buffer) < 0)
-        return errno == EAGAIN ? Dequeue::NothingYet : Dequeue::Ended;  // ENODEV, EIO: the camera is gone
+        return errno == EAGAIN ? Dequeue::NothingYet : Dequeue::Ended; // ENODEV, EIO: the camera is gone
     if (buffer.index >= buffers_.size())
         return Dequeue::Ended;
 
@@ -153,7 +154,7 @@ V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
                                              std::int64_t(buffer.timestamp.tv_usec) * 1000
                                        : monotonicNowNs();
         const auto *bytes = static_cast<const std::uint8_t *>(mapped.address);
-        frame->data.assign(bytes, bytes + used);  // the one copy out of the driver buffer
+        frame->data.assign(bytes, bytes + used); // the one copy out of the driver buffer
         if (sink_)
             sink_(std::move(frame));
     }
@@ -165,7 +166,7 @@ V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
 void V4l2CaptureStream::captureLoop()
 {
     bool restartAllowed = true;
-    bool streamHasDelivered = false;  // since the last STREAMON
+    bool streamHasDelivered = false; // since the last STREAMON
     while (!stopRequested_.load()) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const int timeout = streamHasDelivered ? options_.stallTimeoutMs : options_.firstFrameTimeoutMs;
@@ -191,11 +192,11 @@ void V4l2CaptureStream::captureLoop()
         if (result == Dequeue::Ended)
             break;
         if (result == Dequeue::NothingYet && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
-            break;  // an error condition without a frame would spin: the device is gone
+            break; // an error condition without a frame would spin: the device is gone
         if (result == Dequeue::Frame)
             restartAllowed = streamHasDelivered = true;
     }
     running_.store(false);
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct V4l2StreamFormat {
     PixelFormat pixelFormat = PixelFormat::MJPEG;
@@ -39,7 +40,7 @@ struct V4l2StreamOptions {
 
 class V4l2CaptureStream
 {
-public:
+  public:
     V4l2CaptureStream(std::shared_ptr<V4l2DeviceIo> io, int fd, V4l2StreamFormat format, FrameSink sink,
                       V4l2StreamOptions options = {});
     ~V4l2CaptureStream();
@@ -53,7 +54,7 @@ public:
     // True from start() until stop(), or until the stream ended by itself.
     bool isRunning() const { return running_.load(); }
 
-private:
+  private:
     struct Buffer {
         void *address = nullptr;
         std::size_t length = 0;
@@ -73,11 +74,11 @@ private:
     const FrameSink sink_;
     const V4l2StreamOptions options_;
 
-    std::vector<Buffer> buffers_;  // session queue, read by the capture thread while it runs
-    int wakeFd_ = -1;              // eventfd that interrupts the capture thread's poll
+    std::vector<Buffer> buffers_; // session queue, read by the capture thread while it runs
+    int wakeFd_ = -1;             // eventfd that interrupts the capture thread's poll
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
 
-}  // namespace tarnel
+} // namespace tarnel

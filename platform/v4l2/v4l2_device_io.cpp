@@ -6,13 +6,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 class SystemV4l2DeviceIo final : public V4l2DeviceIo
 {
-public:
+  public:
     int open(const char *path, int flags) override
     {
         int fd;
@@ -22,7 +24,7 @@ public:
         return fd;
     }
 
-    int close(int fd) override { return ::close(fd); }  // never retried: the fd is gone either way
+    int close(int fd) override { return ::close(fd); } // never retried: the fd is gone either way
 
     int ioctl(int fd, unsigned long request, void *argument) override
     {
@@ -48,7 +50,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<V4l2DeviceIo> systemV4l2DeviceIo()
 {
@@ -56,4 +58,4 @@ std::shared_ptr<V4l2DeviceIo> systemV4l2DeviceIo()
     return io;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -11,20 +11,21 @@
 #include <poll.h>
 #include <sys/types.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 class V4l2DeviceIo
 {
-public:
+  public:
     virtual ~V4l2DeviceIo() = default;
     virtual int open(const char *path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual int ioctl(int fd, unsigned long request, void *argument) = 0;
-    virtual void *mmap(std::size_t length, int fd, off_t offset) = 0;  // shared, read/write
+    virtual void *mmap(std::size_t length, int fd, off_t offset) = 0; // shared, read/write
     virtual int munmap(void *address, std::size_t length) = 0;
     virtual int poll(pollfd *fds, nfds_t count, int timeoutMs) = 0;
 };
 
 std::shared_ptr<V4l2DeviceIo> systemV4l2DeviceIo();
 
-}  // namespace tarnel
+} // namespace tarnel

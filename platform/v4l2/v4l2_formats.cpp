@@ -7,15 +7,17 @@
 #include <cstring>
 #include <linux/videodev2.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
-namespace {
+namespace
+{
 
 // A camera never enumerates more; the bounds keep a misbehaving driver from looping forever.
 constexpr std::uint32_t maxEnumerationIndex = 256;
 
-std::vector<FrameRateRange> frameRateRanges(V4l2DeviceIo &io, int fd, std::uint32_t fourcc, std::uint32_t width,
-                                            std::uint32_t height)
+std::vector<FrameRateRange> frameRateRanges(V4l2DeviceIo &io, int fd, std::uint32_t fourcc,
+                                            std::uint32_t width, std::uint32_t height)
 {
     std::vector<FrameRateRange> ranges;
     for (std::uint32_t index = 0; index < maxEnumerationIndex; ++index) {
@@ -32,8 +34,10 @@ std::vector<FrameRateRange> frameRateRanges(V4l2DeviceIo &io, int fd, std::uint3
             continue;
         }
         // Stepwise or continuous: one range; the shortest interval is the fastest rate.
-        const auto fastest = framesPerSecond(interval.stepwise.min.numerator, interval.stepwise.min.denominator);
-        const auto slowest = framesPerSecond(interval.stepwise.max.numerator, interval.stepwise.max.denominator);
+        const auto fastest =
+            framesPerSecond(interval.stepwise.min.numerator, interval.stepwise.min.denominator);
+        const auto slowest =
+            framesPerSecond(interval.stepwise.max.numerator, interval.stepwise.max.denominator);
         if (fastest && slowest)
             ranges.push_back({std::min(*slowest, *fastest), std::max(*slowest, *fastest)});
         else if (fastest || slowest)
@@ -43,7 +47,8 @@ std::vector<FrameRateRange> frameRateRanges(V4l2DeviceIo &io, int fd, std::uint3
     return ranges;
 }
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> frameSizes(V4l2DeviceIo &io, int fd, std::uint32_t fourcc)
+std::vector<std::pair<std::uint32_t, std::uint32_t>> frameSizes(V4l2DeviceIo &io, int fd,
+                                                                std::uint32_t fourcc)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
     for (std::uint32_t index = 0; index < maxEnumerationIndex; ++index) {
@@ -68,22 +73,27 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> frameSizes(V4l2DeviceIo &io
             if (inside && (w - s.min_width) % stepW == 0 && (h - s.min_height) % stepH == 0)
                 sizes.emplace_back(w, h);
         }
-        if (s.min_width > 0 && s.min_height > 0 && (s.min_width != s.max_width || s.min_height != s.max_height))
+        if (s.min_width > 0 && s.min_height > 0 &&
+            (s.min_width != s.max_width || s.min_height != s.max_height))
             sizes.emplace_back(s.min_width, s.min_height);
         break;
     }
     return sizes;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t v4l2FourCC(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::MJPEG: return V4L2_PIX_FMT_MJPEG;
-    case PixelFormat::YUYV: return V4L2_PIX_FMT_YUYV;
-    case PixelFormat::NV12: return V4L2_PIX_FMT_NV12;
-    case PixelFormat::I420: return V4L2_PIX_FMT_YUV420;
+    case PixelFormat::MJPEG:
+        return V4L2_PIX_FMT_MJPEG;
+    case PixelFormat::YUYV:
+        return V4L2_PIX_FMT_YUYV;
+    case PixelFormat::NV12:
+        return V4L2_PIX_FMT_NV12;
+    case PixelFormat::I420:
+        return V4L2_PIX_FMT_YUV420;
     }
     return 0;
 }
@@ -92,11 +102,16 @@ std::optional<PixelFormat> pixelFormatFromFourCC(std::uint32_t fourcc)
 {
     switch (fourcc) {
     case V4L2_PIX_FMT_MJPEG:
-    case V4L2_PIX_FMT_JPEG: return PixelFormat::MJPEG;
-    case V4L2_PIX_FMT_YUYV: return PixelFormat::YUYV;
-    case V4L2_PIX_FMT_NV12: return PixelFormat::NV12;
-    case V4L2_PIX_FMT_YUV420: return PixelFormat::I420;
-    default: return std::nullopt;
+    case V4L2_PIX_FMT_JPEG:
+        return PixelFormat::MJPEG;
+    case V4L2_PIX_FMT_YUYV:
+        return PixelFormat::YUYV;
+    case V4L2_PIX_FMT_NV12:
+        return PixelFormat::NV12;
+    case V4L2_PIX_FMT_YUV420:
+        return PixelFormat::I420;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -132,13 +147,14 @@ std::vector<CameraFormat> enumerateFormats(V4l2DeviceIo &io, int fd)
             format.height = std::int32_t(height);
             format.frameRateRanges = frameRateRanges(io, fd, description.pixelformat, width, height);
             const bool duplicate = std::any_of(formats.begin(), formats.end(), [&](const CameraFormat &f) {
-                return f.pixelFormat == format.pixelFormat && f.width == format.width && f.height == format.height;
+                return f.pixelFormat == format.pixelFormat && f.width == format.width &&
+                       f.height == format.height;
             });
-            if (!duplicate)  // V4L2_PIX_FMT_JPEG beside MJPEG lists the same sizes twice
+            if (!duplicate) // V4L2_PIX_FMT_JPEG beside MJPEG lists the same sizes twice
                 formats.push_back(std::move(format));
         }
     }
     return formats;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

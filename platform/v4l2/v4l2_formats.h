@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 // The V4L2 FourCC of a pixel format, and back; none for formats the pipeline does not decode.
 std::uint32_t v4l2FourCC(PixelFormat format);
@@ -26,4 +27,4 @@ std::optional<double> framesPerSecond(std::uint32_t numerator, std::uint32_t den
 // common sizes in between that the steps reach.
 std::vector<CameraFormat> enumerateFormats(V4l2DeviceIo &io, int fd);
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,14 +8,16 @@
 #include <libudev.h>
 #include <linux/videodev2.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 std::string cameraNameFromCard(const std::string &card)
 {
     // uvcvideo names a node "<product>: <entity>", which for a single-sensor camera repeats the
     // product ("GENERAL - UVC: GENERAL - UVC"); the camera's name is the product.
     const std::size_t separator = card.find(": ");
-    if (separator != std::string::npos && card.compare(separator + 2, std::string::npos, card, 0, separator) == 0)
+    if (separator != std::string::npos &&
+        card.compare(separator + 2, std::string::npos, card, 0, separator) == 0)
         return card.substr(0, separator);
     return card;
 }
@@ -36,7 +38,8 @@ std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode 
     if (io.ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
         isStreamingCaptureNode(capability.capabilities, capability.device_caps)) {
         const auto text = [](const std::uint8_t *bytes, std::size_t size) {
-            return std::string(reinterpret_cast<const char *>(bytes), strnlen(reinterpret_cast<const char *>(bytes), size));
+            return std::string(reinterpret_cast<const char *>(bytes),
+                               strnlen(reinterpret_cast<const char *>(bytes), size));
         };
         const VideoNodeIdentity identity =
             readVideoNodeIdentity(node.sysPath, text(capability.driver, sizeof capability.driver));
@@ -79,4 +82,4 @@ std::vector<VideoNode> listVideoNodes()
     return nodes;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

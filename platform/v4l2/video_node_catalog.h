@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct VideoNode {
-    std::string devicePath;           // /dev/video0
-    std::filesystem::path sysPath;    // /sys/devices/.../video4linux/video0
+    std::string devicePath;        // /dev/video0
+    std::filesystem::path sysPath; // /sys/devices/.../video4linux/video0
 };
 
 std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode &node);
@@ -30,4 +31,4 @@ bool isStreamingCaptureNode(std::uint32_t capabilities, std::uint32_t deviceCaps
 // Every video4linux node udev knows, in udev's order.
 std::vector<VideoNode> listVideoNodes();
 
-}  // namespace tarnel
+} // namespace tarnel

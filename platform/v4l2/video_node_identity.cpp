@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
-namespace tarnel {
+namespace tarnel
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::optional<std::string> readAttribute(const fs::path &folder, const char *name)
 {
@@ -70,11 +72,13 @@ unsigned nodeOrdinal(const fs::path &usbDevice, const fs::path &node)
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(usbDevice, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(':') != std::string::npos && entry.is_directory(error) && hasPrimaryVideoNode(entry.path()))
+        if (name.find(':') != std::string::npos && entry.is_directory(error) &&
+            hasPrimaryVideoNode(entry.path()))
             interfaces.push_back(name);
     }
     std::sort(interfaces.begin(), interfaces.end());
-    const auto before = unsigned(std::lower_bound(interfaces.begin(), interfaces.end(), ownInterface) - interfaces.begin());
+    const auto before =
+        unsigned(std::lower_bound(interfaces.begin(), interfaces.end(), ownInterface) - interfaces.begin());
     const unsigned index = parseNumber(readAttribute(node, "index").value_or("0"), 10).value_or(0);
     return before + index;
 }
@@ -95,15 +99,18 @@ std::vector<std::uint8_t> portPath(const std::string &devpath)
     return ports;
 }
 
-}  // namespace
+} // namespace
 
 VideoNodeIdentity readVideoNodeIdentity(const fs::path &videoNodeSysPath, const std::string &driver)
 {
     VideoNodeIdentity identity;
     const std::optional<fs::path> usbDevice = usbDeviceFolder(videoNodeSysPath);
-    const auto vid = usbDevice ? parseNumber(readAttribute(*usbDevice, "idVendor").value_or(""), 16) : std::nullopt;
-    const auto pid = usbDevice ? parseNumber(readAttribute(*usbDevice, "idProduct").value_or(""), 16) : std::nullopt;
-    const auto bus = usbDevice ? parseNumber(readAttribute(*usbDevice, "busnum").value_or(""), 10) : std::nullopt;
+    const auto vid =
+        usbDevice ? parseNumber(readAttribute(*usbDevice, "idVendor").value_or(""), 16) : std::nullopt;
+    const auto pid =
+        usbDevice ? parseNumber(readAttribute(*usbDevice, "idProduct").value_or(""), 16) : std::nullopt;
+    const auto bus =
+        usbDevice ? parseNumber(readAttribute(*usbDevice, "busnum").value_or(""), 10) : std::nullopt;
 
     if (!usbDevice || !vid || !pid || !bus || *vid > 0xFFFF || *pid > 0xFFFF) {
         // Not a USB camera (vivid, a platform camera): the sysfs path is what stays stable.
@@ -124,9 +131,10 @@ VideoNodeIdentity readVideoNodeIdentity(const fs::path &videoNodeSysPath, const 
     if (const unsigned ordinal = nodeOrdinal(*usbDevice, videoNodeSysPath); ordinal > 0)
         identity.uniqueID += "-" + std::to_string(ordinal + 1);
     identity.modelID = "UVC Camera VendorID_" + std::to_string(*vid) + " ProductID_" + std::to_string(*pid);
-    identity.deviceType = readAttribute(*usbDevice, "removable").value_or("") == "fixed" ? CameraDeviceType::BuiltIn
-                                                                                          : CameraDeviceType::External;
+    identity.deviceType = readAttribute(*usbDevice, "removable").value_or("") == "fixed"
+                              ? CameraDeviceType::BuiltIn
+                              : CameraDeviceType::External;
     return identity;
 }
 
-}  // namespace tarnel
+} // namespace tarnel

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-namespace tarnel {
+namespace tarnel
+{
 
 struct VideoNodeIdentity {
     // USB cameras: "0x" + location id (8 hex digits) + vendor id + product id (4 each), lower
@@ -24,6 +25,7 @@ struct VideoNodeIdentity {
 
 // videoNodeSysPath: the node's folder, e.g. /sys/devices/.../1-2:1.0/video4linux/video0.
 // driver: VIDIOC_QUERYCAP's driver name, used for non-USB cameras.
-VideoNodeIdentity readVideoNodeIdentity(const std::filesystem::path &videoNodeSysPath, const std::string &driver);
+VideoNodeIdentity readVideoNodeIdentity(const std::filesystem::path &videoNodeSysPath,
+                                        const std::string &driver);
 
-}  // namespace tarnel
+} // namespace tarnel

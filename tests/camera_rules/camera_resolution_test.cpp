@@ -5,14 +5,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 void PrintTo(const CameraResolution &r, std::ostream *out)
 {
     *out << r.width << "x" << r.height << "@" << r.fps;
 }
 
-namespace {
+namespace
+{
 
 CameraFormat format(std::int32_t width, std::int32_t height, std::vector<FrameRateRange> ranges)
 {

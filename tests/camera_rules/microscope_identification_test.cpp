@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnel {
+namespace tarnel
+{
 
 void PrintTo(const USBCameraIdentity &identity, std::ostream *out)
 {
     *out << identity.displayName().toStdString();
 }
 
-namespace {
+namespace
+{
 
 CameraDevice camera(std::string name, std::string uniqueID = "", std::string modelID = "",
                     CameraDeviceType type = CameraDeviceType::External)

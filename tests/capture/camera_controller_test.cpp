@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using testing::RecordingDelegate;
 using testing::runUiThreadCalls;
@@ -47,7 +49,7 @@ SimulatedCameraConfig manualWebcam()
 
 class CameraControllerTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { testing::testApplication(); }
 
     void makeController(std::vector<SimulatedCameraConfig> cameras)
@@ -104,9 +106,9 @@ TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStop
     controller->stop();
     controller->finishPendingWork();
     EXPECT_TRUE(controller->latestRawCGImage().isNull());
-    EXPECT_EQ(deliverFrame(), 0);  // the stream is off
+    EXPECT_EQ(deliverFrame(), 0); // the stream is off
     runUiThreadCalls();
-    EXPECT_EQ(delegate->statuses.size(), 1u);  // stop posts nothing
+    EXPECT_EQ(delegate->statuses.size(), 1u); // stop posts nothing
 
     // A new start fills the slot again.
     start(std::nullopt, {1280, 720, 30});
@@ -120,7 +122,7 @@ TEST_F(CameraControllerTest, AFrameStillQueuedWhenStopArrivesDoesNotRefillTheSlo
     start(std::nullopt, {640, 480, 30});
     for (int i = 0; i < 20; ++i) {
         clock->advance(20);
-        system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6));  // not waited for
+        system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6)); // not waited for
         controller->stop();
         controller->finishPendingWork();
         ASSERT_TRUE(controller->latestRawCGImage().isNull()) << "round " << i;
@@ -133,7 +135,7 @@ TEST_F(CameraControllerTest, ChoosesTheCameraAskedForElseThePreferredOne)
     struct Case {
         const char *name;
         std::optional<std::string> uniqueID;
-        QSize previewSize;  // tells which camera streams: the webcam is 320 × 240
+        QSize previewSize; // tells which camera streams: the webcam is 320 × 240
     };
     const Case cases[] = {
         {"exact id", std::string("platform:webcam"), {320, 240}},
@@ -164,8 +166,8 @@ TEST_F(CameraControllerTest, NoCameraPostsTheNoCameraStatusOnly)
 {
     makeController({});
     start(std::nullopt, {1920, 1080, 30});
-    EXPECT_EQ(delegate->statuses,
-              std::vector<QString>{QStringLiteral("No camera found. Connect the microscope and click Refresh.")});
+    EXPECT_EQ(delegate->statuses, std::vector<QString>{QStringLiteral(
+                                      "No camera found. Connect the microscope and click Refresh.")});
 }
 
 TEST_F(CameraControllerTest, FramesCloserThan16msGetNoPreviewButBecomeTheNewestFrame)
@@ -185,7 +187,7 @@ TEST_F(CameraControllerTest, FramesCloserThan16msGetNoPreviewButBecomeTheNewestF
         *SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 640, 480, 0, 1));
     EXPECT_EQ(controller->latestRawCGImage(), expected);
 
-    clock->advance(6);  // 16 ms after the previewed frame
+    clock->advance(6); // 16 ms after the previewed frame
     deliverFrame();
     runUiThreadCalls();
     EXPECT_EQ(delegate->previews.size(), 2u);
@@ -196,7 +198,7 @@ TEST_F(CameraControllerTest, NoNewPreviewWhileTheUiHasNotTakenTheLastOne)
     makeController({manualMicroscope({{640, 480}})});
     start(std::nullopt, {640, 480, 30});
 
-    deliverFrame();  // its preview waits for the UI thread
+    deliverFrame(); // its preview waits for the UI thread
     clock->advance(20);
     deliverFrame();
     clock->advance(20);
@@ -216,7 +218,7 @@ TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
     controller->start(std::nullopt, {640, 480, 30});
     controller->finishPendingWork();
     deliverFrame();
-    delegate.reset();  // status and preview are still queued for the UI thread
+    delegate.reset(); // status and preview are still queued for the UI thread
     runUiThreadCalls();
 
     delegate = std::make_unique<RecordingDelegate>();
@@ -268,8 +270,8 @@ TEST_F(CameraControllerTest, PacedMicroscopeStreamsOnItsOwn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_GE(delegate->previews.size(), 3u);
     EXPECT_EQ(delegate->previews.back().size(), QSize(640, 480));
-    controller.reset();  // stops the stream from the UI thread
+    controller.reset(); // stops the stream from the UI thread
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

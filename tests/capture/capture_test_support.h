@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace tarnel::testing {
+namespace tarnel::testing
+{
 
 // Created once, before any test touches Qt; never destroyed (gtest has no hook after main).
 inline QCoreApplication &testApplication()
@@ -39,7 +40,7 @@ inline void runUiThreadCalls()
 
 class RecordingDelegate : public QObject, public CameraControllerDelegate
 {
-public:
+  public:
     void cameraController(CameraController &, const QImage &frame) override { previews.push_back(frame); }
     void cameraController(CameraController &, const QString &status) override { statuses.push_back(status); }
     void cameraController(CameraController &, bool active, const std::optional<QString> &url) override
@@ -52,4 +53,4 @@ public:
     std::vector<std::pair<bool, std::optional<QString>>> recordingChanges;
 };
 
-}  // namespace tarnel::testing
+} // namespace tarnel::testing

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <libyuv/convert_argb.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 // Mean absolute difference per colour channel of two equally sized 32-bit images.
 double meanDifference(const QImage &a, const QImage &b)
@@ -60,15 +62,17 @@ TEST(PreviewSize, FitsInside960By540KeepingTheAspect)
 
 TEST(FormatChoice, ClosestFormatWithTheFrameRateWins)
 {
-    auto format = [](int w, int h, double lo, double hi) { return CameraFormat{PixelFormat::MJPEG, w, h, {{lo, hi}}}; };
+    auto format = [](int w, int h, double lo, double hi) {
+        return CameraFormat{PixelFormat::MJPEG, w, h, {{lo, hi}}};
+    };
     CameraDevice device;
     device.formats = {format(1280, 720, 30, 30), format(1920, 1080, 15, 15)};
-    EXPECT_EQ(formatForResolution(device, {1920, 1080, 30}), device.formats[0]);  // 1080p lacks 30 fps
+    EXPECT_EQ(formatForResolution(device, {1920, 1080, 30}), device.formats[0]); // 1080p lacks 30 fps
 
-    device.formats = {format(1280, 960, 5, 30), format(1440, 720, 30, 60)};  // equal scores: first listed
+    device.formats = {format(1280, 960, 5, 30), format(1440, 720, 30, 60)}; // equal scores: first listed
     EXPECT_EQ(formatForResolution(device, {1360, 840, 30}), device.formats[0]);
 
-    device.formats = {format(640, 480, 5, 25), format(800, 600, 30, 60)};  // range ends count
+    device.formats = {format(640, 480, 5, 25), format(800, 600, 30, 60)}; // range ends count
     EXPECT_EQ(formatForResolution(device, {640, 480, 25}), device.formats[0]);
     EXPECT_EQ(formatForResolution(device, {640, 480, 60}), device.formats[1]);
     EXPECT_EQ(formatForResolution(device, {640, 480, 90}), std::nullopt);
@@ -81,11 +85,11 @@ TEST(JpegFrameDecoder, ScaledDecodeUsesTheSmallestEighthThatCoversThePreview)
         QSize scaled;
     };
     const Case cases[] = {
-        {1920, 1080, {960, 540}},   // 1/2
-        {3840, 2160, {960, 540}},   // 1/4
-        {1280, 720, {960, 540}},    // 6/8
-        {2592, 1944, {972, 729}},   // 3/8, then scaled to 720 × 540
-        {1000, 540, {1000, 540}},   // nothing below 1 covers 960 × 518
+        {1920, 1080, {960, 540}}, // 1/2
+        {3840, 2160, {960, 540}}, // 1/4
+        {1280, 720, {960, 540}},  // 6/8
+        {2592, 1944, {972, 729}}, // 3/8, then scaled to 720 × 540
+        {1000, 540, {1000, 540}}, // nothing below 1 covers 960 × 518
     };
     for (const Case &c : cases) {
         const PreviewSize target = previewSizeForFrame(c.fullW, c.fullH);
@@ -104,8 +108,8 @@ TEST(JpegFrameDecoder, PreviewDecodeMatchesTheFullPicture)
         const PreviewSize size = previewSizeForFrame(w, h);
         const QImage preview = decoder.decodeScaled(jpeg.data(), jpeg.size(), size.width, size.height);
         ASSERT_EQ(preview.size(), QSize(size.width, size.height));
-        const QImage reference = patternImage(w, h, 0).scaled(preview.size(), Qt::IgnoreAspectRatio,
-                                                                  Qt::SmoothTransformation);
+        const QImage reference =
+            patternImage(w, h, 0).scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(meanDifference(preview, reference), 6.0);
     }
 }
@@ -128,8 +132,8 @@ TEST(JpegFrameDecoder, FullAndPlanarDecodesKeepTheSizeAndPicture)
               (std::vector<int>{640, 320, 480}));
     QImage fromPlanes(640, 480, QImage::Format_RGB32);
     libyuv::J422ToARGB(yuv->planes[0].data(), yuv->strides[0], yuv->planes[1].data(), yuv->strides[1],
-                       yuv->planes[2].data(), yuv->strides[2], fromPlanes.bits(), int(fromPlanes.bytesPerLine()),
-                       640, 480);
+                       yuv->planes[2].data(), yuv->strides[2], fromPlanes.bits(),
+                       int(fromPlanes.bytesPerLine()), 640, 480);
     EXPECT_LT(meanDifference(fromPlanes, full), 3.0);
 }
 
@@ -142,7 +146,7 @@ std::vector<std::uint8_t> withoutHuffmanTables(const std::vector<std::uint8_t> &
         const std::uint8_t marker = jpeg[i + 1];
         const std::size_t length = std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
         if (marker == 0xDA)
-            break;  // the scan runs to the end
+            break; // the scan runs to the end
         if (marker != 0xC4)
             out.insert(out.end(), jpeg.begin() + i, jpeg.begin() + i + 2 + length);
         i += 2 + length;
@@ -174,8 +178,8 @@ TEST(JpegFrameDecoder, BadFramesGiveNoImage)
     headerOnly.push_back(0xFF), headerOnly.push_back(0xD9);
 
     const std::pair<const char *, std::vector<std::uint8_t>> cases[] = {
-        {"empty", {}},           {"two bytes", {0xFF, 0xD8}}, {"truncated", truncated},
-        {"scrambled", scrambled}, {"garbage", garbage},       {"header only", headerOnly},
+        {"empty", {}},        {"two bytes", {0xFF, 0xD8}}, {"truncated", truncated}, {"scrambled", scrambled},
+        {"garbage", garbage}, {"header only", headerOnly},
     };
     JpegFrameDecoder decoder;
     PreviewRenderer renderer;
@@ -203,7 +207,7 @@ TEST(PreviewRenderer, RawFormatsConvertAndScale)
         EXPECT_EQ(renderer.render(*frame, 320, 240).size(), QSize(320, 240));
 
         CameraFrame shortFrame = *frame;
-        shortFrame.data.resize(shortFrame.data.size() - 1);  // one byte short: never read past the end
+        shortFrame.data.resize(shortFrame.data.size() - 1); // one byte short: never read past the end
         EXPECT_TRUE(renderer.renderFullSize(shortFrame).isNull());
     }
 }
@@ -216,10 +220,10 @@ TEST(PreviewRenderer, NeverDrawsIntoAnImageSomeoneStillHolds)
     const QImage held = renderer.render(*first, 960, 540);
     const QImage heldCopy = held.copy();
     const QImage next = renderer.render(*second, 960, 540);
-    EXPECT_EQ(held, heldCopy);  // the UI's image is untouched
+    EXPECT_EQ(held, heldCopy); // the UI's image is untouched
     EXPECT_NE(next, held);
     EXPECT_EQ(renderer.render(*first, 960, 540), heldCopy);
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

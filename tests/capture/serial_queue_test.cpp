@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 TEST(SerialQueue, RunsJobsOneAfterAnotherInPostingOrder)
 {
     SerialQueue queue("test.order");
-    std::vector<int> ran;  // touched only by jobs, which never overlap
+    std::vector<int> ran; // touched only by jobs, which never overlap
     for (int i = 0; i < 100; ++i)
         queue.post([&ran, i] { ran.push_back(i); });
     queue.drain();
@@ -34,7 +36,7 @@ TEST(SerialQueue, CanBeDestroyedByItsOwnJobWhichDropsThePendingOnes)
     raw->post([&] {
         goSignal.wait();
         EXPECT_TRUE(raw->isCurrentThread());
-        queue.reset();  // would join itself if the queue did not notice
+        queue.reset(); // would join itself if the queue did not notice
         destroyed.set_value();
     });
     raw->post([&] { laterJobRan = true; });
@@ -55,5 +57,5 @@ TEST(SerialQueue, APosterOutlivingItsQueueDropsJobs)
     EXPECT_FALSE(ran);
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 TEST(ByteCountText, ReadsLikeTheFileStyle)
 {

@@ -4,8 +4,10 @@
 #include <QDirIterator>
 #include <unistd.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using SaveFolders = testing::UserHomeTest;
 

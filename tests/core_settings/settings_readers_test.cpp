@@ -3,8 +3,10 @@
 
 #include <QRegularExpression>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using SettingsReaders = testing::UserHomeTest;
 

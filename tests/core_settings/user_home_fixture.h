@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace tarnel::testing {
+namespace tarnel::testing
+{
 
 class UserHomeTest : public ::testing::Test
 {

@@ -23,7 +23,8 @@
 #include <sys/mman.h>
 #include <vector>
 
-namespace tarnel::testing {
+namespace tarnel::testing
+{
 
 struct FakeInterval {
     std::uint32_t numerator, denominator;
@@ -31,14 +32,14 @@ struct FakeInterval {
 
 struct FakeSize {
     std::uint32_t width, height;
-    std::vector<FakeInterval> intervals;  // discrete intervals
-    bool stepwiseIntervals = false;       // then intervals[0] is min, intervals[1] max
+    std::vector<FakeInterval> intervals; // discrete intervals
+    bool stepwiseIntervals = false;      // then intervals[0] is min, intervals[1] max
 };
 
 struct FakeFormat {
     std::uint32_t fourcc;
     std::vector<FakeSize> sizes;
-    std::optional<v4l2_frmsize_stepwise> stepwiseSizes = std::nullopt;  // instead of sizes
+    std::optional<v4l2_frmsize_stepwise> stepwiseSizes = std::nullopt; // instead of sizes
 };
 
 struct FakeNode {
@@ -59,7 +60,7 @@ struct FakePushedFrame {
 
 class FakeV4l2Device final : public V4l2DeviceIo
 {
-public:
+  public:
     static constexpr std::size_t bufferLength = 1 << 16;
 
     void addNode(const std::string &path, FakeNode node)
@@ -103,14 +104,35 @@ public:
     bool waitForQueuedBuffer()
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(2), [&] { return streaming_ && !queued_.empty(); });
+        return changed_.wait_for(lock, std::chrono::seconds(2),
+                                 [&] { return streaming_ && !queued_.empty(); });
     }
 
-    int streamOnCount() const { std::lock_guard lock(mutex_); return streamOns_; }
-    int dequeueCallsAfterVanish() const { std::lock_guard lock(mutex_); return dequeuesAfterVanish_; }
-    v4l2_pix_format lastFormat() const { std::lock_guard lock(mutex_); return lastFormat_; }
-    v4l2_fract lastTimePerFrame() const { std::lock_guard lock(mutex_); return lastTimePerFrame_; }
-    int openDescriptors() const { std::lock_guard lock(mutex_); return int(open_.size()); }
+    int streamOnCount() const
+    {
+        std::lock_guard lock(mutex_);
+        return streamOns_;
+    }
+    int dequeueCallsAfterVanish() const
+    {
+        std::lock_guard lock(mutex_);
+        return dequeuesAfterVanish_;
+    }
+    v4l2_pix_format lastFormat() const
+    {
+        std::lock_guard lock(mutex_);
+        return lastFormat_;
+    }
+    v4l2_fract lastTimePerFrame() const
+    {
+        std::lock_guard lock(mutex_);
+        return lastTimePerFrame_;
+    }
+    int openDescriptors() const
+    {
+        std::lock_guard lock(mutex_);
+        return int(open_.size());
+    }
 
     int open(const char *path, int) override
     {
@@ -142,7 +164,8 @@ public:
         case VIDIOC_QUERYCAP: {
             auto *cap = static_cast<v4l2_capability *>(argument);
             *cap = {};
-            std::memcpy(cap->driver, node.driver.c_str(), std::min(node.driver.size(), sizeof cap->driver - 1));
+            std::memcpy(cap->driver, node.driver.c_str(),
+                        std::min(node.driver.size(), sizeof cap->driver - 1));
             std::memcpy(cap->card, node.card.c_str(), std::min(node.card.size(), sizeof cap->card - 1));
             cap->device_caps = node.deviceCaps;
             cap->capabilities = node.deviceCaps | V4L2_CAP_DEVICE_CAPS;
@@ -207,7 +230,9 @@ public:
             lastFormat_ = pix;
             return 0;
         }
-        case VIDIOC_G_FMT: static_cast<v4l2_format *>(argument)->fmt.pix = lastFormat_; return 0;
+        case VIDIOC_G_FMT:
+            static_cast<v4l2_format *>(argument)->fmt.pix = lastFormat_;
+            return 0;
         case VIDIOC_S_PARM:
             lastTimePerFrame_ = static_cast<v4l2_streamparm *>(argument)->parm.capture.timeperframe;
             return 0;
@@ -262,7 +287,8 @@ public:
             queued_.clear();
             done_.clear();
             return 0;
-        default: return fail(ENOTTY);
+        default:
+            return fail(ENOTTY);
         }
     }
 
@@ -293,7 +319,7 @@ public:
                     else if (streaming_ && !done_.empty())
                         fds[i].revents = POLLIN;
                 } else {
-                    pollfd other = fds[i];  // the loop's own eventfd: ask the kernel
+                    pollfd other = fds[i]; // the loop's own eventfd: ask the kernel
                     if (::poll(&other, 1, 0) > 0)
                         fds[i].revents = other.revents;
                 }
@@ -305,7 +331,7 @@ public:
         }
     }
 
-private:
+  private:
     int fail(int error)
     {
         errno = error;
@@ -345,4 +371,4 @@ private:
     v4l2_fract lastTimePerFrame_{};
 };
 
-}  // namespace tarnel::testing
+} // namespace tarnel::testing

@@ -17,13 +17,14 @@
 #include <QTimer>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 using namespace tarnel;
 
 class PrintingDelegate : public QObject, public CameraControllerDelegate
 {
-public:
+  public:
     void cameraController(CameraController &, const QImage &frame) override
     {
         ++previews;
@@ -43,15 +44,19 @@ public:
 const char *formatName(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::MJPEG: return "MJPEG";
-    case PixelFormat::YUYV: return "YUYV";
-    case PixelFormat::NV12: return "NV12";
-    case PixelFormat::I420: return "I420";
+    case PixelFormat::MJPEG:
+        return "MJPEG";
+    case PixelFormat::YUYV:
+        return "YUYV";
+    case PixelFormat::NV12:
+        return "NV12";
+    case PixelFormat::I420:
+        return "I420";
     }
     return "?";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -72,8 +77,9 @@ int main(int argc, char **argv)
 
     auto controller = CameraController::create(makeV4l2CaptureBackend());
     for (const CameraDevice &device : controller->discoverDevices()) {
-        std::printf("CAMERA %s | %s | %s | %s | score %d\n", device.devicePath.c_str(), device.localizedName.c_str(),
-                    device.uniqueID.c_str(), device.modelID.c_str(), microscopePriorityScore(device));
+        std::printf("CAMERA %s | %s | %s | %s | score %d\n", device.devicePath.c_str(),
+                    device.localizedName.c_str(), device.uniqueID.c_str(), device.modelID.c_str(),
+                    microscopePriorityScore(device));
         for (const CameraFormat &format : device.formats) {
             std::printf("  FORMAT %s %dx%d", formatName(format.pixelFormat), format.width, format.height);
             for (const FrameRateRange &range : format.frameRateRanges)
@@ -102,8 +108,14 @@ int main(int argc, char **argv)
     int result = delegate.previews >= wantedFrames && !full.isNull() ? 0 : 1;
     if (watchSeconds > 0) {
         auto monitor = makeUdevDeviceMonitor();
-        monitor->start({[](const CameraDevice &d) { std::printf("CONNECTED %s %s\n", d.devicePath.c_str(), d.uniqueID.c_str()); std::fflush(stdout); },
-                        [](const CameraDevice &d) { std::printf("DISCONNECTED %s %s\n", d.devicePath.c_str(), d.uniqueID.c_str()); std::fflush(stdout); }});
+        monitor->start({[](const CameraDevice &d) {
+                            std::printf("CONNECTED %s %s\n", d.devicePath.c_str(), d.uniqueID.c_str());
+                            std::fflush(stdout);
+                        },
+                        [](const CameraDevice &d) {
+                            std::printf("DISCONNECTED %s %s\n", d.devicePath.c_str(), d.uniqueID.c_str());
+                            std::fflush(stdout);
+                        }});
         QTimer::singleShot(watchSeconds * 1000, &app, &QCoreApplication::quit);
         app.exec();
     }

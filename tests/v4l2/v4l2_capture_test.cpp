@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 using testing::FakeNode;
 using testing::FakePushedFrame;
@@ -23,7 +25,7 @@ using testing::FakeV4l2Device;
 // Frames the sink received, waited for without sleeping blindly.
 class FrameCollector
 {
-public:
+  public:
     FrameSink sink()
     {
         return [this](CameraFramePtr frame) {
@@ -43,7 +45,7 @@ public:
         return frames_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<CameraFramePtr> frames_;
@@ -63,7 +65,8 @@ CameraDevice microscopeDevice()
     device.uniqueID = "0x012000001b3f2002";
     device.localizedName = "GENERAL - UVC";
     device.devicePath = "/dev/video0";
-    device.formats = {{PixelFormat::MJPEG, 1280, 720, {{30, 30}}}, {PixelFormat::MJPEG, 640, 480, {{30, 30}}}};
+    device.formats = {{PixelFormat::MJPEG, 1280, 720, {{30, 30}}},
+                      {PixelFormat::MJPEG, 640, 480, {{30, 30}}}};
     return device;
 }
 
@@ -81,13 +84,14 @@ bool eventually(const std::function<bool()> &condition)
 
 class V4l2CaptureTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { io->addNode("/dev/video0", microscopeNode()); }
 
     // Opens, sets 640 × 480 MJPEG at 30 fps and streams into the collector.
     void startStreaming(V4l2StreamOptions options = {})
     {
-        backend = std::make_unique<V4l2CaptureBackend>(io, [] { return std::vector<VideoNode>{}; }, options);
+        backend = std::make_unique<V4l2CaptureBackend>(
+            io, [] { return std::vector<VideoNode>{}; }, options);
         ASSERT_EQ(backend->openDevice(microscopeDevice()).outcome, OpenOutcome::Opened);
         ASSERT_TRUE(backend->setFormat({PixelFormat::MJPEG, 640, 480, {{30, 30}}}, 30.0).ok());
         ASSERT_TRUE(backend->prepareOutput(collector.sink()));
@@ -107,7 +111,8 @@ TEST_F(V4l2CaptureTest, FramesAreCopiedOutWithTheDriversMonotonicTimeStamp)
     EXPECT_EQ(io->lastTimePerFrame().numerator, 1u);
     EXPECT_EQ(io->lastTimePerFrame().denominator, 30u);
 
-    ASSERT_TRUE(io->pushFrame({{0xFF, 0xD8, 1, 2, 0xFF, 0xD9}, V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC, {12, 500}}));
+    ASSERT_TRUE(
+        io->pushFrame({{0xFF, 0xD8, 1, 2, 0xFF, 0xD9}, V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC, {12, 500}}));
     // A buffer the driver flags as broken is dropped; one with an unknown clock is stamped now.
     ASSERT_TRUE(io->pushFrame({{9, 9, 9}, V4L2_BUF_FLAG_ERROR | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC, {13, 0}}));
     ASSERT_TRUE(io->pushFrame({{7, 7}, V4L2_BUF_FLAG_TIMESTAMP_UNKNOWN, {1, 0}}));
@@ -141,7 +146,7 @@ TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamQuietly)
     startStreaming();
     io->vanish();
     ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));
-    EXPECT_LE(io->dequeueCallsAfterVanish(), 1);  // no busy loop on a dead descriptor
+    EXPECT_LE(io->dequeueCallsAfterVanish(), 1); // no busy loop on a dead descriptor
     backend->closeDevice();
     EXPECT_EQ(io->openDescriptors(), 0);
 }
@@ -151,12 +156,12 @@ TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
     // A short stall timeout; the wait for a first frame after each STREAMON stays long enough
     // for the test to answer the restart with a frame even on a loaded machine.
     startStreaming({4, 30, 1000});
-    ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 2; }));  // restarted after the silence
+    ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 2; })); // restarted after the silence
     ASSERT_TRUE(io->waitForQueuedBuffer());
-    ASSERT_TRUE(io->pushFrame({{1}}));  // it came back: the allowance is renewed
+    ASSERT_TRUE(io->pushFrame({{1}})); // it came back: the allowance is renewed
     ASSERT_TRUE(collector.waitFor(1));
     ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 3; }));
-    ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));  // silent again after the restart
+    ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); })); // silent again after the restart
     EXPECT_EQ(io->streamOnCount(), 3);
 }
 
@@ -164,7 +169,7 @@ TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
 // that refuses to open could not describe itself, but the window may still ask for it.
 class RecordedListBackend final : public CaptureBackend
 {
-public:
+  public:
     explicit RecordedListBackend(std::shared_ptr<FakeV4l2Device> io)
         : inner_(std::move(io), [] { return std::vector<VideoNode>{}; })
     {
@@ -181,7 +186,7 @@ public:
     void stopStreaming() override { inner_.stopStreaming(); }
     bool isStreaming() const override { return inner_.isStreaming(); }
 
-private:
+  private:
     V4l2CaptureBackend inner_;
 };
 
@@ -218,5 +223,5 @@ TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
     }
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace tarnel {
-namespace {
+namespace tarnel
+{
+namespace
+{
 
 namespace fs = std::filesystem;
 using testing::FakeFormat;
@@ -26,11 +28,11 @@ TEST(V4l2Formats, EnumerationGivesOneEntryPerDecodableFormatAndSize)
     node.formats = {
         {V4L2_PIX_FMT_MJPEG,
          {{1920, 1080, {{1, 30}, {1, 15}}},
-          {640, 480, {{1, 30}, {0, 0}, {1001, 30000}}},    // 0/0 from a cheap camera is skipped
-          {320, 240, {{1, 30}, {1, 5}}, true}}},             // stepwise: 5..30
-        {V4L2_PIX_FMT_H264, {{1920, 1080, {{1, 30}}}}},      // not decoded here: left out
-        {V4L2_PIX_FMT_YUYV, {{640, 480, {{1, 30}}}, {0, 0, {{1, 30}}}}},  // a zero size is nonsense
-        {V4L2_PIX_FMT_JPEG, {{1920, 1080, {{1, 30}}}}},      // the same sizes again under another name
+          {640, 480, {{1, 30}, {0, 0}, {1001, 30000}}},                  // 0/0 from a cheap camera is skipped
+          {320, 240, {{1, 30}, {1, 5}}, true}}},                         // stepwise: 5..30
+        {V4L2_PIX_FMT_H264, {{1920, 1080, {{1, 30}}}}},                  // not decoded here: left out
+        {V4L2_PIX_FMT_YUYV, {{640, 480, {{1, 30}}}, {0, 0, {{1, 30}}}}}, // a zero size is nonsense
+        {V4L2_PIX_FMT_JPEG, {{1920, 1080, {{1, 30}}}}}, // the same sizes again under another name
     };
     FakeV4l2Device io;
     io.addNode("/dev/video0", node);
@@ -64,8 +66,13 @@ TEST(V4l2Formats, FrameIntervalsNeverDivideByZero)
         std::optional<double> fps;
     };
     const Case cases[] = {
-        {1, 30, 30.0}, {1001, 30000, 30000.0 / 1001}, {2, 1, 0.5}, {0, 30, std::nullopt},
-        {1, 0, std::nullopt}, {0, 0, std::nullopt}, {1, 4000000000u, std::nullopt},
+        {1, 30, 30.0},
+        {1001, 30000, 30000.0 / 1001},
+        {2, 1, 0.5},
+        {0, 30, std::nullopt},
+        {1, 0, std::nullopt},
+        {0, 0, std::nullopt},
+        {1, 4000000000u, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(framesPerSecond(c.numerator, c.denominator), c.fps) << c.numerator << "/" << c.denominator;
@@ -74,7 +81,7 @@ TEST(V4l2Formats, FrameIntervalsNeverDivideByZero)
 // A sysfs tree: /devices/pci/usb<bus>/<port>/<port>:1.<n>/video4linux/video<m>.
 class FakeSysfs
 {
-public:
+  public:
     fs::path usbDevice(const std::string &name, const std::map<std::string, std::string> &attributes)
     {
         const fs::path folder = root() / "devices/pci0000:00/0000:00:14.0/usb1" / name;
@@ -93,19 +100,28 @@ public:
     }
     fs::path root() const { return fs::path(dir_.path().toStdString()); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 TEST(VideoNodeIdentity, UsbCamerasAreNamedByPortVendorAndProduct)
 {
     FakeSysfs sysfs;
-    const auto microscope = sysfs.usbDevice(
-        "1-2", {{"busnum", "1"}, {"devpath", "2"}, {"idVendor", "1b3f"}, {"idProduct", "2002"}, {"removable", "removable"}});
-    const auto onHub = sysfs.usbDevice(
-        "20-1.4", {{"busnum", "20"}, {"devpath", "1.4"}, {"idVendor", "046D"}, {"idProduct", "0825"}, {"removable", "unknown"}});
-    const auto builtIn = sysfs.usbDevice(
-        "1-5", {{"busnum", "1"}, {"devpath", "5"}, {"idVendor", "04f2"}, {"idProduct", "b6dd"}, {"removable", "fixed"}});
+    const auto microscope = sysfs.usbDevice("1-2", {{"busnum", "1"},
+                                                    {"devpath", "2"},
+                                                    {"idVendor", "1b3f"},
+                                                    {"idProduct", "2002"},
+                                                    {"removable", "removable"}});
+    const auto onHub = sysfs.usbDevice("20-1.4", {{"busnum", "20"},
+                                                  {"devpath", "1.4"},
+                                                  {"idVendor", "046D"},
+                                                  {"idProduct", "0825"},
+                                                  {"removable", "unknown"}});
+    const auto builtIn = sysfs.usbDevice("1-5", {{"busnum", "1"},
+                                                 {"devpath", "5"},
+                                                 {"idVendor", "04f2"},
+                                                 {"idProduct", "b6dd"},
+                                                 {"removable", "fixed"}});
 
     struct Case {
         fs::path node;
@@ -122,7 +138,7 @@ TEST(VideoNodeIdentity, UsbCamerasAreNamedByPortVendorAndProduct)
         {FakeSysfs::videoNode(microscope, "1-2:1.2", "video6", 0),
          {"0x012000001b3f2002-2", "UVC Camera VendorID_6975 ProductID_8194", CameraDeviceType::External}},
     };
-    FakeSysfs::videoNode(microscope, "1-2:1.0", "video1", 1);  // the UVC metadata node beside video0
+    FakeSysfs::videoNode(microscope, "1-2:1.0", "video1", 1); // the UVC metadata node beside video0
     for (const Case &c : cases) {
         SCOPED_TRACE(c.node.string());
         const VideoNodeIdentity identity = readVideoNodeIdentity(c.node, "uvcvideo");
@@ -144,8 +160,11 @@ TEST(VideoNodeIdentity, NonUsbCamerasAreNamedByTheirSysfsPath)
 TEST(VideoNodeCatalog, OnlyStreamingCaptureNodesAreCameras)
 {
     FakeSysfs sysfs;
-    const auto usb = sysfs.usbDevice(
-        "1-2", {{"busnum", "1"}, {"devpath", "2"}, {"idVendor", "1b3f"}, {"idProduct", "2002"}, {"removable", "removable"}});
+    const auto usb = sysfs.usbDevice("1-2", {{"busnum", "1"},
+                                             {"devpath", "2"},
+                                             {"idVendor", "1b3f"},
+                                             {"idProduct", "2002"},
+                                             {"removable", "removable"}});
     FakeNode capture;
     capture.formats = {{V4L2_PIX_FMT_MJPEG, {{640, 480, {{1, 30}}}}}};
     FakeNode metadata = capture;
@@ -157,7 +176,8 @@ TEST(VideoNodeCatalog, OnlyStreamingCaptureNodesAreCameras)
     io.addNode("/dev/video1", metadata);
     io.addNode("/dev/video2", readOnly);
 
-    const auto device = describeVideoNode(io, {"/dev/video0", FakeSysfs::videoNode(usb, "1-2:1.0", "video0", 0)});
+    const auto device =
+        describeVideoNode(io, {"/dev/video0", FakeSysfs::videoNode(usb, "1-2:1.0", "video0", 0)});
     ASSERT_TRUE(device);
     EXPECT_EQ(device->localizedName, "GENERAL - UVC");
     EXPECT_EQ(device->uniqueID, "0x012000001b3f2002");
@@ -182,5 +202,5 @@ TEST(VideoNodeCatalog, UvcCardNamesLoseTheirRepeatedProduct)
         EXPECT_EQ(cameraNameFromCard(card), name) << card;
 }
 
-}  // namespace
-}  // namespace tarnel
+} // namespace
+} // namespace tarnel
