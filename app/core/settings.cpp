@@ -171,9 +171,4 @@ QString currentPhotoFormatExtension()
     return stored.toLower() == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("jpg");
 }
 
-MovieContainer fileTypeForVideoExtension(const QString &extension)
-{
-    return extension.toLower() == QLatin1String("mp4") ? MovieContainer::Mpeg4 : MovieContainer::QuickTime;
-}
-
 } // namespace tarnel

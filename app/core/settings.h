@@ -63,8 +63,4 @@ QString timestampString(const QDateTime &moment);
 QString currentVideoFormatExtension(); // "mov" or "mp4"
 QString currentPhotoFormatExtension(); // "jpg" or "png"
 
-// The container a recording file is written in; the recorder maps it to a muxer.
-enum class MovieContainer { QuickTime, Mpeg4 };
-MovieContainer fileTypeForVideoExtension(const QString &extension);
-
 } // namespace tarnel

@@ -65,17 +65,6 @@ TEST_F(SettingsReaders, FormatsAreLowerCasedAndLimitedToTheKnownTwo)
     }
 }
 
-TEST(MovieContainerChoice, OnlyMp4SelectsMpeg4)
-{
-    const std::vector<std::pair<QString, MovieContainer>> cases = {
-        {"mp4", MovieContainer::Mpeg4},     {"MP4", MovieContainer::Mpeg4},
-        {"mov", MovieContainer::QuickTime}, {"MOV", MovieContainer::QuickTime},
-        {"", MovieContainer::QuickTime},    {"mkv", MovieContainer::QuickTime},
-    };
-    for (const auto &[extension, expected] : cases)
-        EXPECT_EQ(fileTypeForVideoExtension(extension), expected) << extension.toStdString();
-}
-
 TEST(FileTimestamp, FormatsLocalTimeWithMilliseconds)
 {
     const QDateTime moment(QDate(2026, 12, 5), QTime(14, 30, 5, 42));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tarnel
 {
 namespace
@@ -22,6 +26,17 @@ TEST(MovieFormat, ContainerFollowsTheLowerCasedExtension)
     for (const Case &c : cases)
         EXPECT_EQ(movieContainerForPath(c.path), c.expected) << c.path;
     EXPECT_EQ(movieContainerForExtension(""), MovieContainer::QuickTime);
+}
+
+TEST(MovieContainerChoice, OnlyMp4SelectsMpeg4)
+{
+    const std::vector<std::pair<std::string, MovieContainer>> cases = {
+        {"mp4", MovieContainer::Mpeg4},     {"MP4", MovieContainer::Mpeg4},
+        {"mov", MovieContainer::QuickTime}, {"MOV", MovieContainer::QuickTime},
+        {"", MovieContainer::QuickTime},    {"mkv", MovieContainer::QuickTime},
+    };
+    for (const auto &[extension, expected] : cases)
+        EXPECT_EQ(movieContainerForExtension(extension), expected) << extension;
 }
 
 TEST(MovieFormat, BitRateIsFourBitsPerPixelWithAFloor)

@@ -4,7 +4,7 @@
 #include "window_test_main.h"
 
 #include "app/core/settings_store.h"
-#include "app/core/startup/app_delegate.h"
+#include "app/startup/app_delegate.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
 #include "platform/camera_access/camera_access_check.h"

@@ -7,7 +7,11 @@ namespace tarnel
 
 MovieContainer movieContainerForExtension(std::string_view extension)
 {
-    return fileTypeForVideoExtension(QString::fromUtf8(extension.data(), qsizetype(extension.size())));
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return extension.size() == 3 && lower(extension[0]) == 'm' && lower(extension[1]) == 'p' &&
+                   extension[2] == '4'
+               ? MovieContainer::Mpeg4
+               : MovieContainer::QuickTime;
 }
 
 MovieContainer movieContainerForPath(const std::string &path)

@@ -2,14 +2,15 @@
 // The fixed format of recorded movies: container by file extension, H.264 High profile in
 // 4:2:0, a bit rate that grows with the picture, the picture size taken from the first frame.
 
-#include "app/core/settings.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tarnel
 {
+
+// The container a recording file is written in; the recorder maps it to a muxer.
+enum class MovieContainer { QuickTime, Mpeg4 };
 
 // "mp4" in any letter case gives MPEG-4; every other extension (also none) QuickTime.
 MovieContainer movieContainerForExtension(std::string_view extension);

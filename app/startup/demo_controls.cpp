@@ -1,4 +1,4 @@
-#include "app/core/startup/demo_controls.h"
+#include "app/startup/demo_controls.h"
 
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"

@@ -2,10 +2,10 @@
 // machine without a camera.
 
 #include "app/core/localization.h"
-#include "app/core/startup/app_delegate.h"
-#include "app/core/startup/demo_controls.h"
-#include "app/core/startup/platform_environment.h"
-#include "app/core/startup/quit_signals.h"
+#include "app/startup/app_delegate.h"
+#include "app/startup/demo_controls.h"
+#include "app/startup/platform_environment.h"
+#include "app/startup/quit_signals.h"
 #include "app/window/tarnel_theme.h"
 #include "platform/camera_access/camera_access_check.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/startup/quit_signals.h"
+#include "app/startup/quit_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "app/core/startup/app_delegate.h"
+#include "app/startup/app_delegate.h"
 
 #include "app/core/localization.h"
 #include "platform/camera_access/camera_access_check.h"

@@ -5,7 +5,7 @@
 // The signals are read through a signalfd on the UI thread, so nothing runs in a signal
 // handler. UI thread.
 
-#include "app/core/startup/platform_environment.h"
+#include "app/startup/platform_environment.h"
 
 #include <QObject>
 

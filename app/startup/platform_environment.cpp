@@ -1,4 +1,4 @@
-#include "app/core/startup/platform_environment.h"
+#include "app/startup/platform_environment.h"
 
 #include "platform/camera_access/camera_access_check.h"
 #include "platform/power/logind_sleep_wake_monitor.h"
