@@ -284,7 +284,7 @@ constinit const std::array<LocalizedTextRow, localizedTextRowCount> localizedTex
       "L’ordinateur est sorti de veille. Reconnexion de la caméra…",
       "Il computer si è riattivato. Riconnessione della fotocamera…",
       "El ordenador se ha reactivado. Reconectando la cámara…",
-      "De computer is uit de slaapstand. Camera wordt opnieuw verbonden…",
+      "De computer is uit de slaapstand gekomen. Camera wordt opnieuw verbonden…",
       "Datorn har vaknat. Ansluter kameran igen…",
       "Komputer został wybudzony. Ponowne łączenie z kamerą…",
       "コンピュータがスリープから復帰しました。カメラを再接続しています…",
