@@ -8,6 +8,7 @@
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
+#include "app/window/report/auxiliary_windows.h"
 #include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/toggle_switch.h"
@@ -150,10 +151,14 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
                                                        static_cast<int>(WindowCommand::RotateTo0));
         rotationChanged();
         break;
+    case WindowCommand::ShowDiagnosticReport:
+        auxiliary_->showDiagnosticReportWindow();
+        break;
+    case WindowCommand::ShowAbout:
+        auxiliary_->showAboutWindow();
+        break;
     case WindowCommand::OpenSaveFolder:
     case WindowCommand::ShowKeyboardShortcuts:
-    case WindowCommand::ShowDiagnosticReport:
-    case WindowCommand::ShowAbout:
         // These windows and the folder commands come with their features.
         break;
     case WindowCommand::Quit:

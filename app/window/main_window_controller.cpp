@@ -7,6 +7,7 @@
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
+#include "app/window/report/auxiliary_windows.h"
 #include "app/window/session/button_helper_schedule.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/status/status_line.h"
@@ -76,6 +77,8 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     parts.recording = recording_.get();
     parts.observer = buttons_.get();
     session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
+    auxiliary_ =
+        std::make_unique<AuxiliaryWindows>(window_, *status_, [this] { return diagnosticReportFacts(); });
 
     connectControls();
     applyStaticTexts();
@@ -94,6 +97,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    auxiliary_.reset();
     session_.reset();
     buttons_.reset();
     recording_.reset();

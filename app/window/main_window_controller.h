@@ -7,12 +7,16 @@
 //   RecordingControl         the Record / Stop button and the recording's reports
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
+//   TextBinder               every fixed text of the window, relabelled on a language switch
+//   AuxiliaryWindows         the about window and the diagnostic report
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
 #include "app/window/layout/main_window_widgets.h"
+#include "app/window/report/diagnostic_report.h"
+#include "app/window/text_binder.h"
 #include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
@@ -27,6 +31,7 @@ class QWidget;
 namespace tarnel
 {
 
+class AuxiliaryWindows;
 class ButtonHelperSchedule;
 class CameraSessionFlow;
 class PreviewOverlayPresenter;
@@ -65,12 +70,20 @@ class MainWindowController : public QObject
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
     ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
+    AuxiliaryWindows &auxiliaryWindows() const { return *auxiliary_; }
+    // The window's fixed texts; parts that add texts of their own (the menu) bind them here so
+    // that a language switch relabels them too.
+    TextBinder &texts() { return texts_; }
     CameraController *camera() const { return env_.camera.get(); }
 
     // Carries out a command of the action table.
     void perform(WindowCommand command, CommandOrigin origin);
 
     void takeSnapshot(const QString &source);
+    // What the diagnostic report states, gathered now.
+    DiagnosticReportFacts diagnosticReportFacts() const;
+    // The last state of the physical buttons as the button helper reported it, in English.
+    QString physicalButtonStatusText() const { return physicalButtonStatusText_; }
     void enterFullscreenPreview();
     void exitFullscreenPreview();
 
@@ -78,6 +91,7 @@ class MainWindowController : public QObject
     void connectControls();
     void applyStaticTexts();
     void applyShortcutTooltips();
+    void fillLanguagePopup();
     void mirrorChanged();
     void rotationChanged();
     void languageChanged();
@@ -98,6 +112,9 @@ class MainWindowController : public QObject
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<ButtonHelperSchedule> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
+    std::unique_ptr<AuxiliaryWindows> auxiliary_;
+    TextBinder texts_;
+    QString physicalButtonStatusText_ = QStringLiteral("Unknown");
 };
 
 } // namespace tarnel

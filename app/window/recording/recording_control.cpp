@@ -99,6 +99,11 @@ void RecordingControl::updateRecordButton()
 {
     widgets_.recordButton->setText(isRecording_ ? localizedUiText(QStringLiteral("Stop"))
                                                 : localizedUiText(QStringLiteral("Record")));
+    QString indicator =
+        QStringLiteral("\u25CF ") + localized(QStringLiteral("录像中"), QStringLiteral("REC"));
+    if (isRecording_)
+        indicator += QLatin1Char(' ') + formattedRecordingElapsedTime();
+    widgets_.recIndicatorLabel->setText(indicator);
     widgets_.recIndicatorLabel->setVisible(isRecording_);
     widgets_.videoFormatSegmented->setEnabled(!isRecording_);
     overlays_.updatePersistentRecordingPreviewToast();
