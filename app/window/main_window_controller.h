@@ -12,8 +12,8 @@
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/core/ui_scheduler.h"
 #include "app/window/layout/main_window_widgets.h"
-#include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
 
