@@ -10,6 +10,7 @@
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
+#include "app/buttons/button_helper_client.h"
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
 #include "app/core/ui_scheduler.h"
@@ -27,7 +28,8 @@ class QWidget;
 namespace tarnel
 {
 
-class ButtonHelperSchedule;
+class PhysicalButtonBridge;
+class PhysicalButtonController;
 class CameraSessionFlow;
 class PreviewOverlayPresenter;
 class RecordingControl;
@@ -42,7 +44,9 @@ struct MainWindowEnvironment {
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::unique_ptr<SleepWakeMonitor> sleepWake;
     std::unique_ptr<UiScheduler> scheduler;
-    // The simulated microscope has no USB device behind it: the button helper is not started.
+    // Runs the microscope's button helper; none for the simulated microscope, which has no USB
+    // device behind it.
+    std::unique_ptr<ButtonHelperClient> buttonHelper;
     bool demoMode = false;
 };
 
@@ -64,7 +68,7 @@ class MainWindowController : public QObject
     RecordingControl &recording() const { return *recording_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
-    ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
+    PhysicalButtonController &physicalButtons() const;
     CameraController *camera() const { return env_.camera.get(); }
 
     // Carries out a command of the action table.
@@ -96,7 +100,7 @@ class MainWindowController : public QObject
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
     std::unique_ptr<RecordingControl> recording_;
-    std::unique_ptr<ButtonHelperSchedule> buttons_;
+    std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
 };
 
