@@ -74,7 +74,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL https://tarnel.org/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Live viewer for USB UVC microscopes")
 set(CPACK_PACKAGE_DESCRIPTION
   "TARNEL shows the live image of a USB digital microscope that works as a standard UVC camera,
-such as the \"GENERAL - UVC\" microscope (1b3f:2002). It offers software zoom, mirror and
+such as the “GENERAL - UVC” microscope (1b3f:2002). It offers software zoom, mirror and
 rotation, saves snapshots as PNG or JPEG and records H.264 videos as MP4 or MOV, reacts to the
 microscope's Snap and Zoom buttons and reconnects by itself after unplugging or suspend.")
 set(CPACK_STRIP_FILES ON)
@@ -85,8 +85,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # plugin, which no linker sees, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-# Wayland sessions, and the fonts for the Chinese, Japanese and Arabic interface.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-core, fonts-noto-cjk")
+# The fonts for the Chinese, Japanese and Arabic interface.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${tarnel_packaging}/debian/postinst ${tarnel_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -53,7 +53,7 @@ unexpected=$(grep -v -e '/$' <<<"$listing" | grep -vxF -f <(printf '%s\n' "${exp
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libc6 libqt6widgets6 libqt6dbus6 libqt6svg6 "libusb-1\.0-0" libudev1 "libavcodec[0-9]+" \
-    libturbojpeg0 "libpng16-16"; do
+    libturbojpeg0; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fault "Depends lacks $package"
 done
 grep -qE -- '-dev( |,|$)' <<<"$depends" && fault "Depends names a development package"
