@@ -8,8 +8,8 @@
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/report/auxiliary_windows.h"
-#include "app/window/session/button_helper_schedule.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
@@ -62,8 +62,16 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
                                                     env_.camera, scheduler, *overlays_, *status_);
     overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
-    buttons_ = std::make_unique<ButtonHelperSchedule>(
-        scheduler, env_.demoMode, [this] { return session_ ? session_->selectedCameraDevice() : nullptr; });
+    PhysicalButtonBridge::Window buttonWindow;
+    buttonWindow.selectedCameraDevice = [this] {
+        return session_ ? session_->selectedCameraDevice() : nullptr;
+    };
+    buttonWindow.perform = [this](WindowCommand command) {
+        actions_->trigger(command, CommandOrigin::PhysicalButton);
+    };
+    buttonWindow.status = status_.get();
+    buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
+                                                      std::move(env_.buttonHelper));
     CameraSessionFlow::Parts parts;
     parts.camera = env_.camera;
     parts.deviceMonitor = env_.deviceMonitor.get();
@@ -108,6 +116,11 @@ MainWindowController::~MainWindowController()
     delete window_;
 }
 
+PhysicalButtonController &MainWindowController::physicalButtons() const
+{
+    return buttons_->controller();
+}
+
 void MainWindowController::showWindow()
 {
     window_->show();
@@ -121,7 +134,7 @@ void MainWindowController::teardown()
     exitFullscreenPreview();
     if (recording_->isRecording())
         recording_->stopRecording();
-    buttons_->stop();
+    buttons_->controller().stopPhysicalButtonHelper();
     session_->shutDown();
 }
 

@@ -12,12 +12,13 @@
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
+#include "app/buttons/button_helper_client.h"
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/core/ui_scheduler.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/report/diagnostic_report.h"
 #include "app/window/text_binder.h"
-#include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
 
@@ -32,7 +33,8 @@ namespace tarnel
 {
 
 class AuxiliaryWindows;
-class ButtonHelperSchedule;
+class PhysicalButtonBridge;
+class PhysicalButtonController;
 class CameraSessionFlow;
 class PreviewOverlayPresenter;
 class RecordingControl;
@@ -47,7 +49,9 @@ struct MainWindowEnvironment {
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::unique_ptr<SleepWakeMonitor> sleepWake;
     std::unique_ptr<UiScheduler> scheduler;
-    // The simulated microscope has no USB device behind it: the button helper is not started.
+    // Runs the microscope's button helper; none for the simulated microscope, which has no USB
+    // device behind it.
+    std::unique_ptr<ButtonHelperClient> buttonHelper;
     bool demoMode = false;
 };
 
@@ -69,7 +73,7 @@ class MainWindowController : public QObject
     RecordingControl &recording() const { return *recording_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
-    ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
+    PhysicalButtonController &physicalButtons() const;
     AuxiliaryWindows &auxiliaryWindows() const { return *auxiliary_; }
     // The window's fixed texts; parts that add texts of their own (the menu) bind them here so
     // that a language switch relabels them too.
@@ -82,8 +86,6 @@ class MainWindowController : public QObject
     void takeSnapshot(const QString &source);
     // What the diagnostic report states, gathered now.
     DiagnosticReportFacts diagnosticReportFacts() const;
-    // The last state of the physical buttons as the button helper reported it, in English.
-    QString physicalButtonStatusText() const { return physicalButtonStatusText_; }
     void enterFullscreenPreview();
     void exitFullscreenPreview();
 
@@ -110,11 +112,10 @@ class MainWindowController : public QObject
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
     std::unique_ptr<RecordingControl> recording_;
-    std::unique_ptr<ButtonHelperSchedule> buttons_;
+    std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     TextBinder texts_;
-    QString physicalButtonStatusText_ = QStringLiteral("Unknown");
 };
 
 } // namespace tarnel

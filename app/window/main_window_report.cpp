@@ -2,6 +2,7 @@
 
 #include "app/window/main_window_controller.h"
 
+#include "app/buttons/physical_button_controller.h"
 #include "app/core/localization.h"
 #include "app/core/settings.h"
 #include "app/window/recording/recording_control.h"
@@ -41,7 +42,7 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     facts.horizontalMirror = view_->horizontalMirror();
     facts.rotationDegrees = view_->rotationDegrees();
 
-    facts.physicalButtonStatus = physicalButtonStatusText_;
+    facts.physicalButtonStatus = physicalButtons().physicalButtonStatusText();
     facts.recentStatusMessages = status_->recentStatusMessages();
     return facts;
 }

@@ -3,12 +3,12 @@
 
 #include "tests/window/window_test_main.h"
 
+#include "app/core/application_identity.h"
 #include "app/core/localization.h"
 #include "app/core/localized_text_table.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/window/about/about_window.h"
-#include "app/window/about/tarnel_mark.h"
 #include "app/window/report/diagnostic_report.h"
 #include "app/window/report/diagnostic_report_window.h"
 #include "app/window/report/system_facts.h"
@@ -86,7 +86,7 @@ class AuxiliaryWindowsTest : public QObject
     void aboutWindowReadsInTheLanguageOfItsMaking()
     {
         chooseLanguage("de");
-        QPointer<AboutWindow> window = new AboutWindow(tarnelMarkIcon(), AboutWindowTexts::current());
+        QPointer<AboutWindow> window = new AboutWindow(applicationIcon(), AboutWindowTexts::current());
         window->show();
         QCOMPARE(window->windowTitle(), QStringLiteral("Über TARNEL"));
         QCOMPARE(
@@ -113,7 +113,7 @@ class AuxiliaryWindowsTest : public QObject
             if (option.codeText() == QLatin1String("system"))
                 continue;
             chooseLanguage(option.code);
-            AboutWindow window(tarnelMarkIcon(), AboutWindowTexts::current());
+            AboutWindow window(applicationIcon(), AboutWindowTexts::current());
             const QLabel *label = window.descriptionLabel();
             const QFontMetrics metrics(label->font());
             const QStringList lines = label->text().split(QLatin1Char('\n'));
@@ -203,7 +203,7 @@ class AuxiliaryWindowsTest : public QObject
         for (const char *code : {"en", "de", "ar", "ja", "fr"}) {
             chooseLanguage(code);
             applyLayoutDirectionForLanguage(QLatin1String(code));
-            AboutWindow about(tarnelMarkIcon(), AboutWindowTexts::current());
+            AboutWindow about(applicationIcon(), AboutWindowTexts::current());
             about.setAttribute(Qt::WA_DeleteOnClose, false);
             about.show();
             QTest::qWait(30);

@@ -1,7 +1,7 @@
 #include "app/window/report/auxiliary_windows.h"
 
+#include "app/core/application_identity.h"
 #include "app/window/about/about_window.h"
-#include "app/window/about/tarnel_mark.h"
 #include "app/window/report/auxiliary_window_style.h"
 #include "app/window/report/diagnostic_report_window.h"
 #include "app/window/status/status_line.h"
@@ -54,7 +54,7 @@ void AuxiliaryWindows::showAboutWindow()
         return;
     }
     dropHidden(aboutWindow_);
-    aboutWindow_ = new AboutWindow(applicationIconOrMark(), AboutWindowTexts::current(), mainWindow_);
+    aboutWindow_ = new AboutWindow(applicationIcon(), AboutWindowTexts::current(), mainWindow_);
     auxiliary_window::placeCentredOver(*aboutWindow_, mainWindow_);
     bringToFront(*aboutWindow_);
 }
