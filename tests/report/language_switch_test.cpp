@@ -173,6 +173,14 @@ class LanguageSwitchTest : public QObject
         QCOMPARE(a.status()->text(), QStringLiteral("Langue mise à jour."));
         h.advance(0.2);
         QCOMPARE(a.status()->text(), QStringLiteral("Caméra connectée"));
+
+        // "Auto / System" is stored as "system" and follows the system's language (English here).
+        chooseInPopup(a.languagePopup(), "system");
+        QCOMPARE(openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString(),
+                 QStringLiteral("system"));
+        QCOMPARE(a.languagePopup()->currentIndex(), 0);
+        QCOMPARE(a.languagePopup()->itemText(0), QStringLiteral("Auto / System"));
+        QCOMPARE(a.status()->text(), QStringLiteral("Language updated."));
     }
 
     // The recording bar follows the new language; a toast on screen keeps the old one.
