@@ -30,10 +30,10 @@ namespace tarnel
 struct RecordingTarget : ShortcutTarget {
     bool auxiliaryWindowVisible() const override { return auxiliary; }
     bool fullscreenPreviewOpen() const override { return fullscreen; }
-    void performShortcut(WindowCommand command) override { performed.push_back(command); }
+    void performShortcut(WindowCommand command) override { performed.append(int(command)); }
     bool auxiliary = false;
     bool fullscreen = false;
-    std::vector<WindowCommand> performed;
+    QList<int> performed; // WindowCommand values, printable when a comparison fails
 };
 
 // A window with one control of each kind the filter tells apart.
@@ -147,9 +147,7 @@ class KeyboardShortcutsTest : public QObject
         QVERIFY(receiver);
 
         QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        const std::vector<WindowCommand> wanted =
-            expected ? std::vector<WindowCommand>{*expected} : std::vector<WindowCommand>{};
-        QCOMPARE(target.performed, wanted);
+        QCOMPARE(target.performed, expected ? QList<int>{int(*expected)} : QList<int>{});
         if (focus == QLatin1String("line") && !expected)
             QCOMPARE(w.line->text(), QStringLiteral("0")); // the key reached the field
     }
@@ -192,8 +190,9 @@ class KeyboardShortcutsTest : public QObject
             QTest::keyClick(&window, Qt::Key_Slash, Qt::ControlModifier);
             QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
         }
-        QCOMPARE(target.performed, (std::vector{WindowCommand::SnapPhoto, WindowCommand::ToggleRecording,
-                                                WindowCommand::ToggleFullscreen}));
+        QCOMPARE(target.performed,
+                 (QList<int>{int(WindowCommand::SnapPhoto), int(WindowCommand::ToggleRecording),
+                             int(WindowCommand::ToggleFullscreen)}));
         QCOMPARE(competingFired.count(), 0);
         QCOMPARE(fired[WindowCommand::SnapPhoto] + fired[WindowCommand::ToggleRecording], 0);
         QCOMPARE(fired[WindowCommand::ShowKeyboardShortcuts], 1);
@@ -201,7 +200,7 @@ class KeyboardShortcutsTest : public QObject
         // Removed with its owner: keys reach the widgets again.
         QTest::keyClick(&window, Qt::Key_Space);
         QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(target.performed.size(), std::size_t(3));
+        QCOMPARE(target.performed.size(), 3);
         QCOMPARE(competingFired.count(), 1);
 
         // Ctrl + Q from another window of the application.
