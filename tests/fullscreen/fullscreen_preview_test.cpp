@@ -187,6 +187,27 @@ class FullscreenPreviewTest : public QObject
         QVERIFY(order.indexOf(message) < order.indexOf(f.preview.fullscreenActionBar));
         QVERIFY(order.indexOf(f.preview.fullscreenActionBar) < order.indexOf(hint));
     }
+
+    // A picture for a person to look at; only when TARNEL_SHOTS_DIR names a folder.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("TARNEL_SHOTS_DIR");
+        if (folder.isEmpty())
+            QSKIP("set TARNEL_SHOTS_DIR to write the picture");
+        PreviewFixture f;
+        QImage frame(960, 540, QImage::Format_RGB32);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                frame.setPixel(x, y, qRgb(x * 255 / 960, y * 255 / 540, 120));
+        f.mainPreview->setImage(frame);
+        f.preview.enterFullscreenPreview();
+        f.preview.fullscreenActionIconBadge->setSymbol(QStringLiteral("\u2713"));
+        f.preview.fullscreenActionIconBadge->setAccentColor(QColor(0x22C55E));
+        f.preview.fullscreenActionMessageLabel->setText(QStringLiteral("Photo saved successfully"));
+        f.preview.fullscreenActionBar->show();
+        QTest::qWait(50);
+        QVERIFY(f.preview.fullscreenWindow->grab().save(folder + QStringLiteral("/fullscreen.png")));
+    }
 };
 
 } // namespace tarnel

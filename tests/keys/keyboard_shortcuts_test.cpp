@@ -307,6 +307,18 @@ class KeyboardShortcutsTest : public QObject
         help.closeKeyboardShortcutsWindow();
         QVERIFY(!help.window());
     }
+
+    // A picture for a person to look at; only when TARNEL_SHOTS_DIR names a folder.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("TARNEL_SHOTS_DIR");
+        if (folder.isEmpty())
+            QSKIP("set TARNEL_SHOTS_DIR to write the picture");
+        ShortcutHelp help(nullptr);
+        help.showKeyboardShortcuts();
+        QTest::qWait(50);
+        QVERIFY(help.window()->grab().save(folder + QStringLiteral("/shortcut-help.png")));
+    }
 };
 
 } // namespace tarnel

@@ -108,7 +108,9 @@ ShortcutHelpWindow::ShortcutHelpWindow(QWidget *parent) : QDialog(parent)
     }
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setGeometry(200, 320, 120, 32);
+    // The button's place is 120 x 32 right below the last row; a push button here fills its
+    // whole frame, so it keeps a little room above and below to stay clear of that row.
+    okButton_->setGeometry(QRect(200, 320, 120, 32).adjusted(0, 4, 0, -2));
     okButton_->setDefault(true);
     okButton_->setAutoDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::close);
