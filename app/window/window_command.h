@@ -26,4 +26,12 @@ enum class WindowCommand {
     Quit,
 };
 
+// How a command was given; a snapshot names it as its source.
+enum class CommandOrigin {
+    Menu,
+    Button,
+    Keyboard,
+    PhysicalButton,
+};
+
 } // namespace tarnel
