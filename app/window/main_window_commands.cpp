@@ -123,8 +123,7 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         recording_->recordClicked();
         break;
     case WindowCommand::ToggleFullscreen:
-        // Leaving comes with the fullscreen preview itself.
-        enterFullscreenPreview();
+        fullscreenClicked();
         break;
     case WindowCommand::ExitFullscreen:
         exitFullscreenPreview();
@@ -150,8 +149,10 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
                                                        static_cast<int>(WindowCommand::RotateTo0));
         rotationChanged();
         break;
-    case WindowCommand::OpenSaveFolder:
     case WindowCommand::ShowKeyboardShortcuts:
+        showKeyboardShortcuts();
+        break;
+    case WindowCommand::OpenSaveFolder:
     case WindowCommand::ShowDiagnosticReport:
     case WindowCommand::ShowAbout:
         // These windows and the folder commands come with their features.
@@ -202,12 +203,5 @@ void MainWindowController::refreshPhotoFormatSelection()
     segments->setLabel(1, QStringLiteral("PNG"));
     segments->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1 : 0);
 }
-
-void MainWindowController::enterFullscreenPreview()
-{
-    // The fullscreen preview comes with its own window.
-}
-
-void MainWindowController::exitFullscreenPreview() {}
 
 } // namespace tarnel

@@ -3,12 +3,14 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/window/actions/window_actions.h"
+#include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/session/button_helper_schedule.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/shortcut_help/shortcut_help_window.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
@@ -78,6 +80,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
 
     connectControls();
+    installFullscreenMenuAndKeys();
     applyStaticTexts();
     applyShortcutTooltips();
     status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
@@ -94,6 +97,8 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    shortcutHelp_.reset();
+    fullscreen_.reset();
     session_.reset();
     buttons_.reset();
     recording_.reset();
@@ -114,7 +119,9 @@ void MainWindowController::showWindow()
 void MainWindowController::teardown()
 {
     initialScanWorkItem_->stop();
+    keyboardMonitor_.reset();
     exitFullscreenPreview();
+    shortcutHelp_->closeKeyboardShortcutsWindow();
     if (recording_->isRecording())
         recording_->stopRecording();
     buttons_->stop();

@@ -7,11 +7,15 @@
 //   RecordingControl         the Record / Stop button and the recording's reports
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
+//   FullscreenPreview        the fullscreen window, drawn on by the overlay presenter while open
+//   KeyboardShortcutFilter   the application's keys, ahead of every widget and the menu
+//   ShortcutHelp             the "Keyboard Shortcuts" window; the menu bar is built here too
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
@@ -22,6 +26,7 @@
 #include <QString>
 #include <memory>
 
+class QMenuBar;
 class QWidget;
 
 namespace tarnel
@@ -29,6 +34,8 @@ namespace tarnel
 
 class ButtonHelperSchedule;
 class CameraSessionFlow;
+class FullscreenPreview;
+class ShortcutHelp;
 class PreviewOverlayPresenter;
 class RecordingControl;
 class StatusLine;
@@ -46,7 +53,7 @@ struct MainWindowEnvironment {
     bool demoMode = false;
 };
 
-class MainWindowController : public QObject
+class MainWindowController : public QObject, public ShortcutTarget
 {
     Q_OBJECT
   public:
@@ -66,6 +73,9 @@ class MainWindowController : public QObject
     WindowActions &actions() const { return *actions_; }
     ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
     CameraController *camera() const { return env_.camera.get(); }
+    FullscreenPreview &fullscreen() const { return *fullscreen_; }
+    ShortcutHelp &shortcutHelp() const { return *shortcutHelp_; }
+    QMenuBar *menuBar() const { return menuBar_; }
 
     // Carries out a command of the action table.
     void perform(WindowCommand command, CommandOrigin origin);
@@ -73,6 +83,16 @@ class MainWindowController : public QObject
     void takeSnapshot(const QString &source);
     void enterFullscreenPreview();
     void exitFullscreenPreview();
+    // Leaves the fullscreen preview when it is open, else opens it.
+    void fullscreenClicked();
+    void showKeyboardShortcuts();
+    // Builds the menu bar anew in the current language.
+    void installMainMenu();
+
+    // ShortcutTarget: what the key filter asks the window.
+    bool auxiliaryWindowVisible() const override;
+    bool fullscreenPreviewOpen() const override;
+    void performShortcut(WindowCommand command) override;
 
   private:
     void connectControls();
@@ -83,6 +103,7 @@ class MainWindowController : public QObject
     void languageChanged();
     void photoFormatChanged();
     void refreshPhotoFormatSelection();
+    void installFullscreenMenuAndKeys();
     void teardown();
 
     MainWindowEnvironment env_;
@@ -98,6 +119,10 @@ class MainWindowController : public QObject
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<ButtonHelperSchedule> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
+    std::unique_ptr<FullscreenPreview> fullscreen_;
+    std::unique_ptr<ShortcutHelp> shortcutHelp_;
+    QMenuBar *menuBar_ = nullptr; // in the window's layout
+    std::unique_ptr<KeyboardShortcutFilter> keyboardMonitor_;
 };
 
 } // namespace tarnel

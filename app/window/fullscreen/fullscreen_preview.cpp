@@ -81,10 +81,10 @@ void FullscreenPreview::exitFullscreenPreview()
     fullscreenActionIconBadge = nullptr;
     fullscreenActionMessageLabel = nullptr;
 
+    emit closed(window);
     window->hide();
     // Not deleted at once: the way out may be an event the window is still handling.
     window->deleteLater();
-    emit closed();
 }
 
 } // namespace tarnel

@@ -5,8 +5,8 @@
 // exitFullscreenPreview(), which throws the window away. The preview is open exactly when
 // fullscreenWindow is set; the seven fields are set and cleared together.
 //
-// The owner feeds frames to fullscreenImageView while it is set and draws the overlays onto the
-// window's overlay widgets when opened() is emitted and whenever they change.
+// The owner draws frames and overlays on the window's preview surface from opened() to closed(),
+// as it does on the main preview.
 //
 // Thread: UI thread only.
 
@@ -53,10 +53,10 @@ class FullscreenPreview : public QObject
     QLabel *fullscreenActionMessageLabel = nullptr;
 
   signals:
-    // The window is on screen; its overlays want the main preview's current state.
+    // The window is on screen; its surface wants the main preview's current picture and overlays.
     void opened(TarnelFullscreenWindow *window);
-    // The window is gone (the fields are cleared already).
-    void closed();
+    // The window is being thrown away (the fields are cleared already): draw on it no more.
+    void closed(TarnelFullscreenWindow *window);
 
   private:
     QPointer<QWidget> mainWindow_;

@@ -1,6 +1,8 @@
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
 
 #include "app/core/localization.h"
+#include "app/window/overlay/preview_surface.h"
+#include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
 #include "app/window/tarnel_theme.h"
@@ -9,9 +11,8 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <algorithm>
 
@@ -20,9 +21,7 @@ namespace tarnel
 namespace
 {
 
-using namespace TarnelTheme;
-
-// Placement of the overlays, in logical pixels from the root's edges.
+// Placement of the overlays, in logical pixels from the screen's edges.
 constexpr int messageSideMargin = 60;
 constexpr int messageMaxLines = 3;
 constexpr int barInset = 24;
@@ -38,13 +37,53 @@ constexpr int hintMinWidth = 260;
 constexpr int hintHeight = 30;
 constexpr double fadeStepSeconds = 1.0 / 60.0;
 
-QFont systemFont(int pixelSize, QFont::Weight weight)
+// The whole screen: the image fills it, the "no camera" message sits in the centre, the toast
+// bar near the top left corner.
+class FullscreenRootView : public PreviewContainer
 {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
+  public:
+    explicit FullscreenRootView(QWidget *parent) : PreviewContainer(parent)
+    {
+        setObjectName(QStringLiteral("fullscreenRoot"));
+        setStyleSheet(QStringLiteral("QFrame#fullscreenRoot { background: black; border: none; }"));
+    }
+
+    void relayoutOverlays() override
+    {
+        const QRect area = rect();
+        if (PreviewImageView *view = previewView())
+            view->setGeometry(area);
+        if (QLabel *message = blackMessage()) {
+            const int widest = std::max(0, area.width() - 2 * messageSideMargin);
+            const QMargins padding = message->contentsMargins();
+            const int natural =
+                message->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, message->text()).width() +
+                padding.left() + padding.right() + 36;
+            const int width = std::min(natural, widest);
+            const int tallest = message->fontMetrics().lineSpacing() * messageMaxLines + 24;
+            const int height = std::clamp(message->heightForWidth(width), 0, tallest);
+            message->setGeometry(area.center().x() - width / 2, area.center().y() - height / 2, width,
+                                 height);
+        }
+        if (QFrame *bar = actionBar()) {
+            const auto *badge = bar->findChild<PreviewToastIconBadgeView *>();
+            const auto *text = bar->findChild<QLabel *>();
+            const int wanted = badgeLeading + (badge ? badge->width() : 0) + badgeToMessage +
+                               (text ? text->sizeHint().width() : 0) + messageTrailing;
+            bar->setGeometry(area.left() + barInset, area.top() + barInset,
+                             std::clamp(wanted, barMinWidth, barMaxWidth), barHeight);
+        }
+    }
+
+  protected:
+    bool event(QEvent *event) override
+    {
+        // A new text in the message asks for a new place.
+        if (event->type() == QEvent::LayoutRequest)
+            relayoutOverlays();
+        return PreviewContainer::event(event);
+    }
+};
 
 } // namespace
 
@@ -60,16 +99,18 @@ TarnelFullscreenWindow::TarnelFullscreenWindow(UiScheduler &scheduler)
     setPalette(black);
     setAutoFillBackground(true);
 
-    root_ = new QWidget(this);
-    root_->setPalette(black);
-    root_->setAutoFillBackground(true);
-    root_->installEventFilter(this);
-
     // Stacked back to front: image, "no camera" message, toast bar, hint.
-    imageView_ = new PreviewImageView(root_);
-    buildOverlays();
+    root_ = new FullscreenRootView(this);
+    surface_ = std::make_unique<PreviewSurface>(root_);
+    QFrame *bar = surface_->actionBar();
+    // Measured from the bar's outer edge, its border included.
+    bar->layout()->setContentsMargins(badgeLeading - barBorder, 0, messageTrailing - barBorder, 0);
+    bar->layout()->setSpacing(badgeToMessage);
+    // The bar and the message come to the front when shown; the hint stays in front of them.
+    bar->installEventFilter(this);
+    surface_->blackMessageLabel()->installEventFilter(this);
     buildHint();
-    setFocusProxy(imageView_);
+    setFocusProxy(surface_->imageView());
 }
 
 TarnelFullscreenWindow::~TarnelFullscreenWindow()
@@ -78,40 +119,34 @@ TarnelFullscreenWindow::~TarnelFullscreenWindow()
     hintFade_->stop();
 }
 
-void TarnelFullscreenWindow::buildOverlays()
+QWidget *TarnelFullscreenWindow::rootView() const
 {
-    disconnectedLabel_ = new QLabel(root_);
-    disconnectedLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
-    disconnectedLabel_->setAlignment(Qt::AlignCenter);
-    disconnectedLabel_->setWordWrap(true);
-    disconnectedLabel_->setFont(systemFont(22, QFont::DemiBold));
-    disconnectedLabel_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 0.18);"
-                                                     " border-radius: 9px; padding: 12px 18px; }"));
-    disconnectedLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    disconnectedLabel_->hide();
+    return root_;
+}
 
-    actionBar_ = new QFrame(root_);
-    actionBar_->setObjectName(QStringLiteral("actionBar"));
-    actionBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *barLayout = new QHBoxLayout(actionBar_);
-    // Measured from the bar's outer edge, its border included.
-    barLayout->setContentsMargins(badgeLeading - barBorder, 0, messageTrailing - barBorder, 0);
-    barLayout->setSpacing(badgeToMessage);
-    actionIconBadge_ = new PreviewToastIconBadgeView(actionBar_);
-    actionMessageLabel_ = new QLabel(actionBar_);
-    actionMessageLabel_->setFont(systemFont(13, QFont::DemiBold));
-    actionMessageLabel_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(primaryText)));
-    actionMessageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    barLayout->addWidget(actionIconBadge_, 0, Qt::AlignVCenter);
-    barLayout->addWidget(actionMessageLabel_, 1, Qt::AlignVCenter);
-    actionBar_->setGraphicsEffect(new QGraphicsOpacityEffect(actionBar_));
-    // Changes of the message resize the bar.
-    actionBar_->installEventFilter(this);
-    QColor border = successGreen;
-    border.setAlphaF(0.58f);
-    setActionBarLook(border, 1.0);
-    actionBar_->hide();
+PreviewImageView *TarnelFullscreenWindow::imageView() const
+{
+    return surface_->imageView();
+}
+
+QLabel *TarnelFullscreenWindow::disconnectedLabel() const
+{
+    return surface_->blackMessageLabel();
+}
+
+QFrame *TarnelFullscreenWindow::actionBar() const
+{
+    return surface_->actionBar();
+}
+
+PreviewToastIconBadgeView *TarnelFullscreenWindow::actionIconBadge() const
+{
+    return surface_->actionBarBadge();
+}
+
+QLabel *TarnelFullscreenWindow::actionMessageLabel() const
+{
+    return surface_->actionBarMessageLabel();
 }
 
 void TarnelFullscreenWindow::buildHint()
@@ -119,7 +154,7 @@ void TarnelFullscreenWindow::buildHint()
     hint_ = new QLabel(localized(QStringLiteral("按 Esc 退出全屏预览"),
                                  QStringLiteral("Press Esc to exit fullscreen preview")),
                        root_);
-    hint_->setFont(systemFont(16, QFont::DemiBold));
+    hint_->setFont(TarnelTheme::systemFont(16, QFont::DemiBold));
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint_->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0, 0, 0, 0.56);"
@@ -157,19 +192,6 @@ void TarnelFullscreenWindow::fadeHintStep()
         effect->setOpacity(std::clamp(1.0 - progress, 0.0, 1.0));
 }
 
-void TarnelFullscreenWindow::setActionBarLook(const QColor &border, double alpha)
-{
-    actionBarBorder_ = border;
-    actionBarAlpha_ = alpha;
-    actionBar_->setStyleSheet(
-        QStringLiteral("QFrame#actionBar { background: rgba(8, 8, 8, 0.88); border: %1px solid %2;"
-                       " border-radius: 11px; }")
-            .arg(barBorder)
-            .arg(cssColor(border)));
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(actionBar_->graphicsEffect()))
-        effect->setOpacity(alpha);
-}
-
 QScreen *TarnelFullscreenWindow::screenFor(const QWidget *mainWindow)
 {
     if (mainWindow) {
@@ -188,39 +210,7 @@ void TarnelFullscreenWindow::presentOn(QScreen *screen)
     showFullScreen();
     raise();
     activateWindow();
-    imageView_->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void TarnelFullscreenWindow::relayout()
-{
-    const QRect area = rect();
-    root_->setGeometry(area);
-    imageView_->setGeometry(area);
-
-    {
-        const int widest = std::max(0, area.width() - 2 * messageSideMargin);
-        const QMargins padding = disconnectedLabel_->contentsMargins();
-        const int natural = disconnectedLabel_->fontMetrics()
-                                .boundingRect(QRect(0, 0, 100000, 100000), 0, disconnectedLabel_->text())
-                                .width() +
-                            36 + padding.left() + padding.right();
-        const int width = std::min(natural, widest);
-        const int lineHeight = disconnectedLabel_->fontMetrics().lineSpacing();
-        const int height =
-            std::min(disconnectedLabel_->heightForWidth(width), lineHeight * messageMaxLines + 24);
-        disconnectedLabel_->setGeometry(area.center().x() - width / 2, area.center().y() - height / 2, width,
-                                        std::max(height, 0));
-    }
-    {
-        const int wanted = badgeLeading + actionIconBadge_->width() + badgeToMessage +
-                           actionMessageLabel_->sizeHint().width() + messageTrailing;
-        const int width = std::clamp(wanted, barMinWidth, barMaxWidth);
-        actionBar_->setGeometry(area.left() + barInset, area.top() + barInset, width, barHeight);
-    }
-    if (hint_) {
-        const int width = std::max(hintMinWidth, hint_->sizeHint().width());
-        hint_->setGeometry(area.center().x() - width / 2, area.top() + hintTop, width, hintHeight);
-    }
+    surface_->imageView()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TarnelFullscreenWindow::keyPressEvent(QKeyEvent *event)
@@ -248,13 +238,19 @@ void TarnelFullscreenWindow::closeEvent(QCloseEvent *event)
 void TarnelFullscreenWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    relayout();
+    root_->setGeometry(rect());
+    if (hint_) {
+        const int width = std::max(hintMinWidth, hint_->sizeHint().width());
+        hint_->setGeometry((this->width() - width) / 2, hintTop, width, hintHeight);
+    }
 }
 
 bool TarnelFullscreenWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest && (watched == actionBar_ || watched == root_))
-        relayout();
+    if (event->type() == QEvent::ZOrderChange && hint_)
+        hint_->raise();
+    else if (event->type() == QEvent::LayoutRequest && watched == surface_->actionBar())
+        root_->relayoutOverlays();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// The fullscreen preview's window: frameless, above other windows, covering one screen, black,
-// holding its own image view and the overlays that mirror the main preview's (the "no camera"
-// message and the toast bar), plus a hint that fades out shortly after opening. Built when the
-// preview opens and thrown away when it closes; fullscreen_preview.h decides when.
+// The fullscreen preview's window: frameless, above other windows, covering one screen, black.
+// It holds a preview surface of its own (image view, "no camera" message, toast bar), which the
+// overlay presenter draws on like the main preview's, laid out for the whole screen, and a hint
+// that fades out shortly after opening. Built when the preview opens and thrown away when it
+// closes; fullscreen_preview.h decides when.
 //
 // Thread: UI thread only. The hint's delay and fade run on timers of the given scheduler.
 
 #include "app/window/ui_scheduler.h"
 
-#include <QColor>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +21,9 @@ class QScreen;
 namespace tarnel
 {
 
+class PreviewContainer;
 class PreviewImageView;
+class PreviewSurface;
 class PreviewToastIconBadgeView;
 
 class TarnelFullscreenWindow : public QWidget
@@ -45,22 +47,15 @@ class TarnelFullscreenWindow : public QWidget
     // Covers `screen` in the full-screen state and takes the keyboard.
     void presentOn(QScreen *screen);
 
-    QWidget *rootView() const { return root_; }
-    PreviewImageView *imageView() const { return imageView_; }
-    QLabel *disconnectedLabel() const { return disconnectedLabel_; }
-    QFrame *actionBar() const { return actionBar_; }
-    PreviewToastIconBadgeView *actionIconBadge() const { return actionIconBadge_; }
-    QLabel *actionMessageLabel() const { return actionMessageLabel_; }
+    PreviewSurface &surface() const { return *surface_; }
+    QWidget *rootView() const;
+    PreviewImageView *imageView() const;
+    QLabel *disconnectedLabel() const;
+    QFrame *actionBar() const;
+    PreviewToastIconBadgeView *actionIconBadge() const;
+    QLabel *actionMessageLabel() const;
     // The exit hint; none once it has faded out.
     QLabel *hintLabel() const { return hint_; }
-
-    // The toast bar's border colour and opacity (the badge and the text are set directly).
-    void setActionBarLook(const QColor &border, double alpha);
-    QColor actionBarBorderColor() const { return actionBarBorder_; }
-    double actionBarAlpha() const { return actionBarAlpha_; }
-
-    // Places the overlays for the current size and texts.
-    void relayout();
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -69,20 +64,13 @@ class TarnelFullscreenWindow : public QWidget
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void buildOverlays();
     void buildHint();
     void fadeHintStep();
 
     UiScheduler &scheduler_;
-    QWidget *root_ = nullptr;
-    PreviewImageView *imageView_ = nullptr;
-    QLabel *disconnectedLabel_ = nullptr;
-    QFrame *actionBar_ = nullptr;
-    PreviewToastIconBadgeView *actionIconBadge_ = nullptr;
-    QLabel *actionMessageLabel_ = nullptr;
+    PreviewContainer *root_ = nullptr;
+    std::unique_ptr<PreviewSurface> surface_;
     QPointer<QLabel> hint_;
-    QColor actionBarBorder_;
-    double actionBarAlpha_ = 1.0;
     double hintFadeStart_ = 0;
     std::unique_ptr<UiTimer> hintDelay_;
     std::unique_ptr<UiTimer> hintFade_;

@@ -25,14 +25,6 @@ constexpr int actionColumnX = 240;
 constexpr int actionColumnWidth = 220;
 constexpr int lineHeight = 20;
 
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QString qss(const QColor &color)
 {
     return QStringLiteral("color: %1; background: transparent;").arg(cssColor(color));
