@@ -15,7 +15,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus ffmpeg
+  xvfb xauth dbus ffmpeg xdotool
 )
 
 missing=()
