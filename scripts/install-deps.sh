@@ -15,7 +15,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus ffmpeg
+  xvfb xauth dbus ffmpeg xdotool
   # the Debian package: icon renders, dpkg-shlibdeps, desktop entry and AppStream checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )

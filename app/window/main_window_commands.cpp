@@ -124,8 +124,7 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         recording_->recordClicked();
         break;
     case WindowCommand::ToggleFullscreen:
-        // Leaving comes with the fullscreen preview itself.
-        enterFullscreenPreview();
+        fullscreenClicked();
         break;
     case WindowCommand::ExitFullscreen:
         exitFullscreenPreview();
@@ -157,8 +156,10 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
     case WindowCommand::ShowAbout:
         auxiliary_->showAboutWindow();
         break;
-    case WindowCommand::OpenSaveFolder:
     case WindowCommand::ShowKeyboardShortcuts:
+        showKeyboardShortcuts();
+        break;
+    case WindowCommand::OpenSaveFolder:
         // These windows and the folder commands come with their features.
         break;
     case WindowCommand::Quit:
@@ -207,12 +208,5 @@ void MainWindowController::refreshPhotoFormatSelection()
     segments->setLabel(1, QStringLiteral("PNG"));
     segments->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1 : 0);
 }
-
-void MainWindowController::enterFullscreenPreview()
-{
-    // The fullscreen preview comes with its own window.
-}
-
-void MainWindowController::exitFullscreenPreview() {}
 
 } // namespace tarnel

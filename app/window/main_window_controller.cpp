@@ -3,6 +3,7 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/window/actions/window_actions.h"
+#include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
@@ -10,6 +11,7 @@
 #include "app/window/report/auxiliary_windows.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/session/physical_button_bridge.h"
+#include "app/window/shortcut_help/shortcut_help_window.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
@@ -89,6 +91,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
         std::make_unique<AuxiliaryWindows>(window_, *status_, [this] { return diagnosticReportFacts(); });
 
     connectControls();
+    installFullscreenMenuAndKeys();
     applyStaticTexts();
     applyShortcutTooltips();
     status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
@@ -106,6 +109,8 @@ MainWindowController::~MainWindowController()
     teardown();
     // The parts borrow the window's widgets: they go first.
     auxiliary_.reset();
+    shortcutHelp_.reset();
+    fullscreen_.reset();
     session_.reset();
     buttons_.reset();
     recording_.reset();
@@ -131,7 +136,9 @@ void MainWindowController::showWindow()
 void MainWindowController::teardown()
 {
     initialScanWorkItem_->stop();
+    keyboardMonitor_.reset();
     exitFullscreenPreview();
+    shortcutHelp_->closeKeyboardShortcutsWindow();
     if (recording_->isRecording())
         recording_->stopRecording();
     buttons_->controller().stopPhysicalButtonHelper();

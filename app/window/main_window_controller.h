@@ -9,6 +9,9 @@
 //   WindowActions            one action per command, shared by buttons, menu and keys
 //   TextBinder               every fixed text of the window, relabelled on a language switch
 //   AuxiliaryWindows         the about window and the diagnostic report
+//   FullscreenPreview        the fullscreen window, drawn on by the overlay presenter while open
+//   KeyboardShortcutFilter   the application's keys, ahead of every widget and the menu
+//   ShortcutHelp             the "Keyboard Shortcuts" window; the menu bar is built here too
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
@@ -16,6 +19,7 @@
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
 #include "app/core/ui_scheduler.h"
+#include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/report/diagnostic_report.h"
 #include "app/window/text_binder.h"
@@ -27,6 +31,7 @@
 #include <QString>
 #include <memory>
 
+class QMenuBar;
 class QWidget;
 
 namespace tarnel
@@ -36,6 +41,8 @@ class AuxiliaryWindows;
 class PhysicalButtonBridge;
 class PhysicalButtonController;
 class CameraSessionFlow;
+class FullscreenPreview;
+class ShortcutHelp;
 class PreviewOverlayPresenter;
 class RecordingControl;
 class StatusLine;
@@ -55,7 +62,7 @@ struct MainWindowEnvironment {
     bool demoMode = false;
 };
 
-class MainWindowController : public QObject
+class MainWindowController : public QObject, public ShortcutTarget
 {
     Q_OBJECT
   public:
@@ -79,6 +86,9 @@ class MainWindowController : public QObject
     // that a language switch relabels them too.
     TextBinder &texts() { return texts_; }
     CameraController *camera() const { return env_.camera.get(); }
+    FullscreenPreview &fullscreen() const { return *fullscreen_; }
+    ShortcutHelp &shortcutHelp() const { return *shortcutHelp_; }
+    QMenuBar *menuBar() const { return menuBar_; }
 
     // Carries out a command of the action table.
     void perform(WindowCommand command, CommandOrigin origin);
@@ -88,6 +98,16 @@ class MainWindowController : public QObject
     DiagnosticReportFacts diagnosticReportFacts() const;
     void enterFullscreenPreview();
     void exitFullscreenPreview();
+    // Leaves the fullscreen preview when it is open, else opens it.
+    void fullscreenClicked();
+    void showKeyboardShortcuts();
+    // Builds the menu bar anew in the current language.
+    void installMainMenu();
+
+    // ShortcutTarget: what the key filter asks the window.
+    bool auxiliaryWindowVisible() const override;
+    bool fullscreenPreviewOpen() const override;
+    void performShortcut(WindowCommand command) override;
 
   private:
     void connectControls();
@@ -99,6 +119,7 @@ class MainWindowController : public QObject
     void languageChanged();
     void photoFormatChanged();
     void refreshPhotoFormatSelection();
+    void installFullscreenMenuAndKeys();
     void teardown();
 
     MainWindowEnvironment env_;
@@ -116,6 +137,10 @@ class MainWindowController : public QObject
     std::unique_ptr<CameraSessionFlow> session_;
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     TextBinder texts_;
+    std::unique_ptr<FullscreenPreview> fullscreen_;
+    std::unique_ptr<ShortcutHelp> shortcutHelp_;
+    QMenuBar *menuBar_ = nullptr; // in the window's layout
+    std::unique_ptr<KeyboardShortcutFilter> keyboardMonitor_;
 };
 
 } // namespace tarnel

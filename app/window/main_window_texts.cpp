@@ -148,6 +148,7 @@ void MainWindowController::languageChanged()
     widgets_.titleLabel->setText(QStringLiteral("TARNEL"));
     // Labels, buttons, tooltips and whatever other parts bound (the menu).
     texts_.relabelAll();
+    installMainMenu();
     recording_->updateRecordButton();
     refreshPhotoFormatSelection();
     for (QWidget *control :

@@ -21,10 +21,17 @@ class PreviewContainer : public QFrame
 
     void setContents(PreviewImageView *preview, QLabel *blackMessage, QFrame *actionBar,
                      QLabel *recordingLabel);
-    void relayoutOverlays();
+    // Places the contents; a container of another shape (the fullscreen preview) places them
+    // its own way.
+    virtual void relayoutOverlays();
 
   protected:
     void resizeEvent(QResizeEvent *event) override;
+
+    PreviewImageView *previewView() const { return preview_; }
+    QLabel *blackMessage() const { return blackMessage_; }
+    QFrame *actionBar() const { return actionBar_; }
+    QLabel *recordingLabel() const { return recordingLabel_; }
 
   private:
     PreviewImageView *preview_ = nullptr;

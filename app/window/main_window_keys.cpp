@@ -1,0 +1,80 @@
+// The fullscreen preview, the menu bar, the key filter and the shortcut help window: built with
+// the window, the filter removed and the fullscreen window closed at teardown.
+
+#include "app/window/main_window_controller.h"
+
+#include "app/window/actions/window_actions.h"
+#include "app/window/fullscreen/fullscreen_preview.h"
+#include "app/window/fullscreen/tarnel_fullscreen_window.h"
+#include "app/window/menu/main_menu.h"
+#include "app/window/overlay/preview_overlay_presenter.h"
+#include "app/window/report/auxiliary_windows.h"
+#include "app/window/shortcut_help/shortcut_help_window.h"
+
+#include <QLayout>
+#include <QMenuBar>
+
+namespace tarnel
+{
+
+void MainWindowController::installFullscreenMenuAndKeys()
+{
+    fullscreen_ =
+        std::make_unique<FullscreenPreview>(window_, widgets_.preview->imageView(), *env_.scheduler);
+    // The fullscreen surface shows what the main preview shows, from the moment it opens.
+    connect(fullscreen_.get(), &FullscreenPreview::opened, this,
+            [this](TarnelFullscreenWindow *window) { overlays_->addSurface(&window->surface()); });
+    connect(fullscreen_.get(), &FullscreenPreview::closed, this,
+            [this](TarnelFullscreenWindow *window) { overlays_->removeSurface(&window->surface()); });
+
+    shortcutHelp_ = std::make_unique<ShortcutHelp>(window_);
+
+    menuBar_ = new QMenuBar(window_);
+    window_->layout()->setMenuBar(menuBar_);
+    installMainMenu();
+
+    if (!keyboardMonitor_)
+        keyboardMonitor_ = std::make_unique<KeyboardShortcutFilter>(*this);
+}
+
+void MainWindowController::installMainMenu()
+{
+    buildMainMenu(*menuBar_, [this](WindowCommand command) { return actions_->action(command); });
+}
+
+void MainWindowController::enterFullscreenPreview()
+{
+    fullscreen_->enterFullscreenPreview();
+}
+
+void MainWindowController::exitFullscreenPreview()
+{
+    fullscreen_->exitFullscreenPreview();
+}
+
+void MainWindowController::fullscreenClicked()
+{
+    fullscreen_->fullscreenClicked();
+}
+
+void MainWindowController::showKeyboardShortcuts()
+{
+    shortcutHelp_->showKeyboardShortcuts();
+}
+
+bool MainWindowController::auxiliaryWindowVisible() const
+{
+    return shortcutHelp_->isVisible() || auxiliary_->aboutWindowVisible();
+}
+
+bool MainWindowController::fullscreenPreviewOpen() const
+{
+    return fullscreen_->isOpen();
+}
+
+void MainWindowController::performShortcut(WindowCommand command)
+{
+    actions_->trigger(command, CommandOrigin::Keyboard);
+}
+
+} // namespace tarnel

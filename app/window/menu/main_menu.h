@@ -1,0 +1,53 @@
+#pragma once
+// The application's menu bar: the TARNEL menu (About, Quit), File (Snap Photo, Start / Stop
+// Recording, Open Save Folder), View (Enter / Exit Fullscreen, Zoom In, Zoom Out, Reset Zoom)
+// and Help (Keyboard Shortcuts). Each item carries out the window's action for its command and
+// shows its key. Titles are looked up in the current language when the menu is built, so a
+// language switch builds it again.
+//
+// The keys of the snapshot, recording, fullscreen and zoom items are read by the application's
+// key filter, which sees them first; the menu only names them. Ctrl + / and Ctrl + Q are the
+// menu's own and work from every window of the application.
+//
+// Thread: UI thread only.
+
+#include "app/window/window_command.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+
+namespace tarnel
+{
+
+// The window's action for a command; none when the window has none for it (the item is then
+// disabled).
+using WindowActionLookup = std::function<QAction *(WindowCommand)>;
+
+struct MainMenuItem {
+    bool separator = false; // a line between groups; the other fields are unused
+    WindowCommand command = WindowCommand::ShowAbout;
+    QString chineseTitle;
+    QString englishTitle;
+    QKeySequence key;
+    bool keyHandledByFilter = false; // the key filter acts on the key; the menu only shows it
+};
+
+struct MainMenuSection {
+    QString chineseTitle;
+    QString englishTitle; // the application menu's "TARNEL" is a name, shown as it is
+    bool localizedTitle;
+    std::vector<MainMenuItem> items;
+};
+
+// The menus and items, in order.
+const std::vector<MainMenuSection> &mainMenuSections();
+
+// Empties `bar` (deleting the menus it built before) and fills it in the current language.
+void buildMainMenu(QMenuBar &bar, const WindowActionLookup &actionFor);
+
+} // namespace tarnel
