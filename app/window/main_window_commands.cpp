@@ -58,9 +58,9 @@ QString snapshotSource(CommandOrigin origin)
 {
     switch (origin) {
     case CommandOrigin::Button:
-        return QStringLiteral("software button");
+        return localized(QStringLiteral("软件按钮"), QStringLiteral("software button"));
     case CommandOrigin::PhysicalButton:
-        return QStringLiteral("physical Snap button");
+        return localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button"));
     case CommandOrigin::Menu:
     case CommandOrigin::Keyboard:
         break;

@@ -8,8 +8,8 @@
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/session/button_helper_schedule.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
 #include "app/window/shortcut_help/shortcut_help_window.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
@@ -63,8 +63,16 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
                                                     env_.camera, scheduler, *overlays_, *status_);
     overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
-    buttons_ = std::make_unique<ButtonHelperSchedule>(
-        scheduler, env_.demoMode, [this] { return session_ ? session_->selectedCameraDevice() : nullptr; });
+    PhysicalButtonBridge::Window buttonWindow;
+    buttonWindow.selectedCameraDevice = [this] {
+        return session_ ? session_->selectedCameraDevice() : nullptr;
+    };
+    buttonWindow.perform = [this](WindowCommand command) {
+        actions_->trigger(command, CommandOrigin::PhysicalButton);
+    };
+    buttonWindow.status = status_.get();
+    buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
+                                                      std::move(env_.buttonHelper));
     CameraSessionFlow::Parts parts;
     parts.camera = env_.camera;
     parts.deviceMonitor = env_.deviceMonitor.get();
@@ -109,6 +117,11 @@ MainWindowController::~MainWindowController()
     delete window_;
 }
 
+PhysicalButtonController &MainWindowController::physicalButtons() const
+{
+    return buttons_->controller();
+}
+
 void MainWindowController::showWindow()
 {
     window_->show();
@@ -124,7 +137,7 @@ void MainWindowController::teardown()
     shortcutHelp_->closeKeyboardShortcutsWindow();
     if (recording_->isRecording())
         recording_->stopRecording();
-    buttons_->stop();
+    buttons_->controller().stopPhysicalButtonHelper();
     session_->shutDown();
 }
 

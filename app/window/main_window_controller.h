@@ -13,11 +13,12 @@
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
+#include "app/buttons/button_helper_client.h"
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/core/ui_scheduler.h"
 #include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/layout/main_window_widgets.h"
-#include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
 
@@ -32,7 +33,8 @@ class QWidget;
 namespace tarnel
 {
 
-class ButtonHelperSchedule;
+class PhysicalButtonBridge;
+class PhysicalButtonController;
 class CameraSessionFlow;
 class FullscreenPreview;
 class ShortcutHelp;
@@ -49,7 +51,9 @@ struct MainWindowEnvironment {
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::unique_ptr<SleepWakeMonitor> sleepWake;
     std::unique_ptr<UiScheduler> scheduler;
-    // The simulated microscope has no USB device behind it: the button helper is not started.
+    // Runs the microscope's button helper; none for the simulated microscope, which has no USB
+    // device behind it.
+    std::unique_ptr<ButtonHelperClient> buttonHelper;
     bool demoMode = false;
 };
 
@@ -71,7 +75,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     RecordingControl &recording() const { return *recording_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
-    ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
+    PhysicalButtonController &physicalButtons() const;
     CameraController *camera() const { return env_.camera.get(); }
     FullscreenPreview &fullscreen() const { return *fullscreen_; }
     ShortcutHelp &shortcutHelp() const { return *shortcutHelp_; }
@@ -117,7 +121,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
     std::unique_ptr<RecordingControl> recording_;
-    std::unique_ptr<ButtonHelperSchedule> buttons_;
+    std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
     std::unique_ptr<FullscreenPreview> fullscreen_;
     std::unique_ptr<ShortcutHelp> shortcutHelp_;

@@ -7,7 +7,7 @@
 //
 // Thread: UI thread only. The hint's delay and fade run on timers of the given scheduler.
 
-#include "app/window/ui_scheduler.h"
+#include "app/core/ui_scheduler.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -6,8 +6,8 @@
 //
 // Thread: UI thread only. Delays run on UiTimers; each holds the presenter through a QPointer.
 
+#include "app/core/ui_scheduler.h"
 #include "app/window/overlay/preview_surface.h"
-#include "app/window/ui_scheduler.h"
 
 #include <QColor>
 #include <QImage>

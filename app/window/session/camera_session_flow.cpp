@@ -188,6 +188,9 @@ void CameraSessionFlow::startSelectedCamera()
     if (device)
         uniqueID = device->uniqueID;
 
+    if (parts_.observer)
+        parts_.observer->cameraSessionStarting(device);
+
     const bool holding = parts_.overlays->isHoldingLastFrameDuringReconnect();
     if (!device && holding)
         showUnavailable();
@@ -201,8 +204,6 @@ void CameraSessionFlow::startSelectedCamera()
     acceptsCameraFrames_ = true;
     if (parts_.camera)
         parts_.camera->start(uniqueID, currentResolution_);
-    if (parts_.observer)
-        parts_.observer->cameraSessionStarting(device);
 }
 
 void CameraSessionFlow::deviceChanged()
