@@ -97,6 +97,12 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
     return JpegHeader{width, height, subsamplingFromTurbo(subsamp)};
 }
 
+bool JpegFrameDecoder::hasSize(const std::uint8_t *data, std::size_t size, int width, int height)
+{
+    const std::optional<JpegHeader> header = readHeader(data, size);
+    return header && header->width == width && header->height == height;
+}
+
 void JpegFrameDecoder::scaledDecodeSize(int fullWidth, int fullHeight, int width, int height,
                                         int *scaledWidth, int *scaledHeight)
 {

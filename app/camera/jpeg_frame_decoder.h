@@ -47,6 +47,11 @@ class JpegFrameDecoder
     // Size and subsampling; none for data that does not start a plausible JPEG.
     std::optional<JpegHeader> readHeader(const std::uint8_t *data, std::size_t size);
 
+    // Whether the data is a plausible JPEG of exactly width × height. Costs a header read: a
+    // frame that claims another size than its stream was negotiated at is refused with it,
+    // before its claimed size is allocated or decoded.
+    bool hasSize(const std::uint8_t *data, std::size_t size, int width, int height);
+
     // The whole frame at full size, Format_RGB32. Null on bad input.
     QImage decode(const std::uint8_t *data, std::size_t size);
 

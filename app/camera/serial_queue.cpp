@@ -5,7 +5,9 @@
 #include <future>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tarnel
 {
@@ -19,9 +21,22 @@ struct SerialQueue::State {
     std::thread::id threadId;
 };
 
-SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>())
+namespace
 {
-    state_->thread = std::thread([state = state_] { runJobs(*state); });
+
+// The nice value of background queues. Linux keeps one per thread; raising it needs no
+// privilege (lowering it back would, which is never done).
+constexpr int backgroundNiceValue = 10;
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string name, Priority priority) : state_(std::make_shared<State>())
+{
+    state_->thread = std::thread([state = state_, priority] {
+        if (priority == Priority::Background)
+            setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceValue); // best effort
+        runJobs(*state);
+    });
     state_->threadId = state_->thread.get_id();
     // Thread names are limited to 15 characters; the tail is the informative part.
     if (name.size() > 15)

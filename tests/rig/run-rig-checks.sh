@@ -21,6 +21,7 @@
 #                         the udev hotplug monitor, under systemd-udevd
 #     app                 TarnelMac (offscreen) streams from the microscope and, after a cable
 #                         pull, streams again by itself
+#     release             TarnelMac lets go of the video node within 2 s of a cable pull
 #
 # Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
 # ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
@@ -47,9 +48,9 @@ shift $((OPTIND - 1))
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release)
 targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
-case " ${scenarios[*]} " in *" app "*) targets+=(TarnelMac) ;; esac
+case " ${scenarios[*]} " in *" app "* | *" release "*) targets+=(TarnelMac) ;; esac
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
     [ -e "$build/CMakeCache.txt" ] ||
@@ -119,6 +120,12 @@ scenario() {
             # shellcheck disable=SC2086
             run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
                 -- 'sh guest-app.sh' ;;
+        release) local qt
+            qt=$("$rig/tests/qt-offscreen-files.sh" "$tools" | sed 's|-f [^ ]*/qtshot ||') ||
+                { echo "FAIL release (Qt files)"; failed=$((failed + 1)); return; }
+            # shellcheck disable=SC2086
+            run "$1" -U -f "$here/guest-release.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
+                -- 'sh guest-release.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }

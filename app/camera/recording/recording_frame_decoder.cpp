@@ -108,6 +108,9 @@ bool hasFullRangeColor(PixelFormat format)
 std::shared_ptr<I420Image> RecordingFrameDecoder::decode(const CameraFrame &frame)
 {
     if (frame.pixelFormat == PixelFormat::MJPEG) {
+        // The header must give the stream's size before the claimed size is allocated.
+        if (!jpeg_.hasSize(frame.data.data(), frame.data.size(), frame.width, frame.height))
+            return nullptr;
         std::optional<YuvPlanes> planes = jpeg_.decodeToYuvPlanes(frame.data.data(), frame.data.size());
         if (!planes || planes->width <= 0 || planes->height <= 0)
             return nullptr;

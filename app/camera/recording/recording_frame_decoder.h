@@ -21,7 +21,8 @@ class RecordingFrameDecoder
 {
   public:
     // The frame at full size in I420 (MJPEG: straight to Y'CbCr planes, chroma halved; raw
-    // formats converted with libyuv). Null for a frame that does not decode.
+    // formats converted with libyuv). Null for a frame that does not decode, and for an MJPEG
+    // frame whose header gives another size than the frame's own.
     std::shared_ptr<I420Image> decode(const CameraFrame &frame);
 
   private:
