@@ -65,6 +65,14 @@ class JpegFrameDecoder
     // The whole frame as planar Y'CbCr (tjDecompressToYUVPlanes), no colour conversion.
     std::optional<YuvPlanes> decodeToYuvPlanes(const std::uint8_t *data, std::size_t size);
 
+    // The same into planes the caller provides, for a frame whose header was read (readHeader)
+    // just before: planes[i] with row stride strides[i], each at least planeWidth × planeHeight
+    // of its index. Gray frames fill plane 0 only. False on bad input.
+    bool decodeToPlanes(const std::uint8_t *data, std::size_t size, const JpegHeader &header,
+                        std::uint8_t *const planes[3], const int strides[3]);
+    static int planeWidth(const JpegHeader &header, int plane);
+    static int planeHeight(const JpegHeader &header, int plane);
+
     // The scaled size TurboJPEG produces for the smallest factor n/8 whose result covers
     // width × height; the full size when none below 1 does. Exposed for tests and benches.
     static void scaledDecodeSize(int fullWidth, int fullHeight, int width, int height, int *scaledWidth,

@@ -1,5 +1,6 @@
 #include "app/camera/serial_queue.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -24,17 +25,24 @@ struct SerialQueue::State {
 namespace
 {
 
-// The nice value of background queues. Linux keeps one per thread; raising it needs no
-// privilege (lowering it back would, which is never done).
-constexpr int backgroundNiceValue = 10;
+// How much nicer than the rest of the process background queues are. Linux keeps a nice value
+// per thread; raising it needs no privilege (lowering it back would, which is never done). At
+// +5 such a thread gets about a quarter of a core that a normal thread also wants: the encoder
+// yields to the live picture without starving when other programs keep the machine busy.
+constexpr int backgroundNiceIncrease = 5;
 
 } // namespace
 
 SerialQueue::SerialQueue(std::string name, Priority priority) : state_(std::make_shared<State>())
 {
     state_->thread = std::thread([state = state_, priority] {
-        if (priority == Priority::Background)
-            setpriority(PRIO_PROCESS, id_t(gettid()), backgroundNiceValue); // best effort
+        if (priority == Priority::Background) {
+            const auto self = id_t(gettid());
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, self);
+            if (errno == 0)
+                setpriority(PRIO_PROCESS, self, nice + backgroundNiceIncrease); // best effort
+        }
         runJobs(*state);
     });
     state_->threadId = state_->thread.get_id();

@@ -12,6 +12,8 @@ extern "C" {
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
 
@@ -34,6 +36,18 @@ class CountingDelegate : public QObject, public CameraControllerDelegate
         recording = active;
     }
 };
+
+// With `perf record -D -1 --control fifo:CTL` and TARNEL_PERF_CONTROL=CTL, the profile covers
+// the recording windows only, not the simulated camera's warm-up.
+void tellPerf(const char *command)
+{
+    if (const char *fifo = std::getenv("TARNEL_PERF_CONTROL")) {
+        if (FILE *control = std::fopen(fifo, "w")) {
+            std::fprintf(control, "%s\n", command);
+            std::fclose(control);
+        }
+    }
+}
 
 void runEventLoopFor(int milliseconds)
 {
@@ -82,14 +96,22 @@ LiveFigures measureLive(const LiveScenario &s, int seconds, const std::string &f
     if (s.transformed)
         controller->updateMovieOutputViewOptions(true, 90, 2.0);
     controller->start(camera.device.uniqueID, CameraResolution{s.width, s.height, 30});
-    runEventLoopFor(1000); // camera running, preview settled
+    // The simulated camera encodes its second of frames once, on its first pass; only after
+    // that does it deliver at its rate. Thirty-five previews mean the pass is over.
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while (delegate.previews < 35 && warmUp.elapsed() < 120000)
+        runEventLoopFor(50);
+    runEventLoopFor(500);
     const std::string path = folder + "/live.mov";
     controller->startRecording(QString::fromStdString(path));
     delegate.previews = 0;
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    tellPerf("enable");
     runEventLoopFor(seconds * 1000);
+    tellPerf("disable");
     LiveFigures figures;
     figures.previewsPerSecond = delegate.previews / (double(wall.elapsed()) / 1000);
     figures.coresBusy = (cpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000);

@@ -26,7 +26,10 @@ class RecordingFrameDecoder
     std::shared_ptr<I420Image> decode(const CameraFrame &frame);
 
   private:
+    std::shared_ptr<I420Image> decodeJpeg(const CameraFrame &frame);
+
     JpegFrameDecoder jpeg_;
+    std::vector<std::uint8_t> scratch_[3]; // planes that do not fit the picture's layout
 };
 
 // JPEG frames carry full-range Y'CbCr; raw camera formats limited range.
