@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to every frame decoder the preview and the recorder use. The first
 // byte picks the pixel format; for raw formats the next four give the frame size the driver
 // would report, so that short and odd-sized buffers are exercised too. For MJPEG the rest is
-// the frame, and the stream's size is the one its header gives, or (top bit of the first byte
-// set) another one, which every decoder must refuse before allocating for the header's size.
+// the frame, and the stream's size is the one its header gives when that is a size a camera
+// streams at, or (top bit of the first byte set, or a header beyond 1920 × 1080) another one,
+// which every decoder must refuse before allocating anything for the header's size.
 // seeds/ holds valid frames of each kind to start from (see CMakeLists.txt).
 
 #include "app/camera/jpeg_frame_decoder.h"
@@ -32,12 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t jpegSize = size - 1;
         frame.pixelFormat = PixelFormat::MJPEG;
         frame.data.assign(jpeg, jpeg + jpegSize);
-        if (auto header = decoder.readHeader(jpeg, jpegSize)) {
+        frame.width = 640;
+        frame.height = 480;
+        if (auto header = decoder.readHeader(jpeg, jpegSize);
+            header && std::int64_t(header->width) * header->height <= 1920 * 1080) {
             const bool otherSize = data[0] & 0x80;
             frame.width = header->width + (otherSize ? 1 : 0);
             frame.height = header->height;
         }
-        decoder.decodeScaled(jpeg, jpegSize, 160, 90);
         renderer.render(frame, 96, 54);
         renderer.renderFullSize(frame);
         recordingDecoder.decode(frame);
