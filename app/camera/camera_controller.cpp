@@ -4,10 +4,12 @@
 #include "app/camera/preview_renderer.h"
 #include "app/camera/recording/recording_frame_decoder.h"
 #include "app/core/localization.h"
+#include "app/core/thread_checks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <future>
@@ -35,6 +37,22 @@ template <typename Call> void postToUiThread(Call call)
 {
     if (auto *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+// What the delegate is told when a stream ends by itself.
+QString streamLostReason(const StreamEnd &end)
+{
+    switch (end.cause) {
+    case StreamEndCause::Stalled:
+        return localized(QStringLiteral("摄像头已停止发送画面。"),
+                         QStringLiteral("The camera stopped sending pictures."));
+    case StreamEndCause::DeviceLost:
+        return localized(QStringLiteral("摄像头已断开。"), QStringLiteral("The camera was disconnected."));
+    case StreamEndCause::DeviceError:
+        break;
+    }
+    return localized(QStringLiteral("摄像头出错："), QStringLiteral("Camera error: ")) +
+           QString::fromStdString(end.error.description);
 }
 
 } // namespace
@@ -94,7 +112,7 @@ CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backen
       recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
       decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
       recording_(makeRecordingState(options)),
-      recordingQueue_(options.applicationIdentifier + ".camera.recording"),
+      recordingQueue_(options.applicationIdentifier + ".camera.recording", SerialQueue::Priority::Background),
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
 {
@@ -110,6 +128,7 @@ CameraController::~CameraController()
 
 void CameraController::setDelegate(CameraControllerDelegate *delegate)
 {
+    TARNEL_ASSERT_UI_THREAD();
     delegate_ = delegate;
     delegateObject_ = dynamic_cast<QObject *>(delegate);
     Q_ASSERT(!delegate || delegateObject_);
@@ -124,16 +143,21 @@ std::vector<CameraDevice> CameraController::discoverDevices()
 
 void CameraController::start(std::optional<std::string> deviceUniqueID, CameraResolution resolution)
 {
+    TARNEL_ASSERT_UI_THREAD();
     // The selection travels with the job, so each start job sees the values of its own call
     // and the session queue is the only thread that touches the selected fields.
-    sessionQueue_.post([weak = weak_from_this(), id = std::move(deviceUniqueID), resolution]() mutable {
-        if (auto self = weak.lock())
-            self->configureAndStart(std::move(id), resolution);
-    });
+    const std::uint64_t session = ++sessionNumber_;
+    sessionQueue_.post(
+        [weak = weak_from_this(), id = std::move(deviceUniqueID), resolution, session]() mutable {
+            if (auto self = weak.lock())
+                self->configureAndStart(std::move(id), resolution, session);
+        });
 }
 
 void CameraController::stop()
 {
+    TARNEL_ASSERT_UI_THREAD();
+    ++sessionNumber_; // the stream being stopped no longer reports its end
     sessionQueue_.post([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->stopOnSessionQueue();
@@ -142,15 +166,48 @@ void CameraController::stop()
 
 void CameraController::stopOnSessionQueue()
 {
+    TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
     clearLatestFrame();
-    if (backend_->isStreaming())
-        backend_->stopStreaming();
+    // Whatever its stream is doing (running, or ended by itself on an unplugged camera), the
+    // device is let go: a dead node held open keeps the driver's resources, and the next start
+    // opens the camera afresh anyway.
+    backend_->closeDevice();
+    streamingSession_ = 0;
     // A frame taken from the camera just before the stop may still wait on the frame queue and
     // would fill the slot again; clearing once more behind it leaves the slot empty for good.
     frameQueue_.post([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->clearLatestFrame();
     });
+}
+
+StreamEndHandler CameraController::makeStreamEndHandler(std::uint64_t session)
+{
+    // Like the frame sink, this runs on the capture thread and must not own the controller
+    // there, not even for a moment: it only posts.
+    return [weak = weak_from_this(), post = sessionQueue_.poster(), session](const StreamEnd &end) {
+        post([weak, session] {
+            if (auto self = weak.lock())
+                self->releaseEndedStream(session);
+        });
+        postToUiThread([weak, session, reason = streamLostReason(end)] {
+            auto self = weak.lock();
+            // A stop or a new start since then has dealt with this camera already.
+            if (!self || session != self->sessionNumber_)
+                return;
+            if (self->delegateObject_ && self->delegate_)
+                self->delegate_->cameraControllerDidLoseStream(*self, reason);
+        });
+    };
+}
+
+void CameraController::releaseEndedStream(std::uint64_t session)
+{
+    TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
+    if (session != streamingSession_)
+        return; // a later start or a stop has dealt with the device already
+    backend_->closeDevice();
+    streamingSession_ = 0;
 }
 
 void CameraController::clearLatestFrame()
@@ -160,8 +217,9 @@ void CameraController::clearLatestFrame()
 }
 
 void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID,
-                                         CameraResolution resolution)
+                                         CameraResolution resolution, std::uint64_t session)
 {
+    TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
     selectedDeviceUniqueID_ = std::move(deviceUniqueID);
     selectedResolution_ = resolution;
 
@@ -194,6 +252,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
     // stream. Removing the old input and output stops a running stream; it is restarted with
     // the new configuration below, which is how a start while running reconfigures it.
     backend_->closeDevice();
+    streamingSession_ = 0;
 
     const OpenResult opened = backend_->openDevice(*device);
     if (opened.outcome == OpenOutcome::Failed) {
@@ -217,7 +276,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         }
     }
 
-    const bool outputAdded = backend_->prepareOutput(makeFrameSink());
+    const bool outputAdded = backend_->prepareOutput(makeFrameSink(), makeStreamEndHandler(session));
     if (!outputAdded) {
         postStatus(QStringLiteral("无法添加视频输出。"), QStringLiteral("Cannot add video output."));
         return;
@@ -232,6 +291,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
             return;
         }
     }
+    streamingSession_ = session;
     postStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
 }
 
@@ -251,6 +311,9 @@ FrameSink CameraController::makeFrameSink()
 
 void CameraController::processFrame(const CameraFramePtr &frame)
 {
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    if (!previewRenderer_->hasStreamSize(*frame))
+        return;
     {
         std::lock_guard lock(latestRawPixelBufferLock_);
         latestRawPixelBuffer_ = frame;
@@ -261,27 +324,20 @@ void CameraController::processFrame(const CameraFramePtr &frame)
 
 I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
 {
-    if (!recordingActive_.load() || finishingRecording_.load())
+    const RecordingPhase phase = recordingPhase_.load();
+    if (phase != RecordingPhase::Armed && phase != RecordingPhase::Writing)
         return nullptr;
-    {
-        std::lock_guard lock(recordingControlLock_);
-        if (stopRecordingRequested_)
-            return nullptr;
-    }
-    {
-        std::lock_guard lock(recordingFramePendingLock_);
-        if (recordingFramePending_)
-            return nullptr; // one frame in flight at most; this one is left out of the recording
-        recordingFramePending_ = true;
-    }
-    // Decoded here, once: the recorder encodes this picture and the preview reuses it.
+    // Only the frame queue adds, so the count cannot pass the capacity between the check and
+    // the increment; the recorder only takes away.
+    if (recorderInputFrames_.load() >= recorderInputCapacity)
+        return nullptr; // the recorder's input is full: this frame is left out of the recording
+    // Decoded here, once, and only for frames the recorder takes: the recorder encodes this
+    // picture and the preview reuses it.
     RecordedFrame recorded{recordingDecoder_->decode(*frame), frame->timestampNs,
                            hasFullRangeColor(frame->pixelFormat)};
-    if (!recorded.image) {
-        std::lock_guard lock(recordingFramePendingLock_);
-        recordingFramePending_ = false; // a corrupt frame is dropped
-        return nullptr;
-    }
+    if (!recorded.image)
+        return nullptr; // a corrupt frame is dropped
+    recorderInputFrames_.fetch_add(1);
     recordingQueue_.post([weak = weak_from_this(), recorded] {
         if (auto self = weak.lock())
             self->recordFrame(recorded);
@@ -291,6 +347,7 @@ I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
 
 void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded)
 {
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     const double now = clock_->nowMilliseconds();
     if (now - lastFrameMS_ < previewFrameIntervalMS)
         return;
@@ -351,6 +408,7 @@ void CameraController::postRecordingState(bool active, const std::optional<QStri
 
 QImage CameraController::latestRawCGImage()
 {
+    TARNEL_ASSERT_UI_THREAD();
     CameraFramePtr frame;
     {
         std::lock_guard lock(latestRawPixelBufferLock_);
@@ -364,6 +422,8 @@ QImage CameraController::latestRawCGImage()
 
 void CameraController::finishPendingWork()
 {
+    TARNEL_ASSERT_THREAD(!sessionQueue_.isCurrentThread() && !frameQueue_.isCurrentThread() &&
+                         !recordingQueue_.isCurrentThread());
     sessionQueue_.drain();
     frameQueue_.drain();
     recordingQueue_.drain();

@@ -8,11 +8,13 @@
 // failure becomes a status text; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
-// UI thread and never wait for the camera. Three serial queues, one thread each: session
-// (configuration, start, stop), frames (every camera frame) and recording. Queued work holds
-// the controller through a weak_ptr and does nothing once it is gone, so the last owner may
-// let go at any time. Five mutexes, each guarding only the fields listed under it, held for a
-// copy or a flag, never while another is held or while calling out.
+// UI thread and never wait for the camera (each asserts it in checked builds). Three serial
+// queues, one thread each: session (configuration, start, stop), frames (every camera frame)
+// and recording, which runs at a lower scheduling priority so that the live picture outranks
+// the encoder. Queued work holds the controller through a weak_ptr and does nothing once it
+// is gone, so the last owner may let go at any time. Three mutexes, each guarding only the
+// fields listed under it, held for a copy or a flag, never while another is held or while
+// calling out; the recording phase and the recorder's input count are atomics.
 
 #include "app/camera/camera_controller_delegate.h"
 #include "app/camera/camera_device.h"
@@ -78,7 +80,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // id is none or unknown, at this resolution or the nearest supported one. Returns at once.
     void start(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
 
-    // Drops the newest frame and stops streaming. Returns at once; no status is posted.
+    // Drops the newest frame, stops streaming and lets go of the camera device, whatever state
+    // its stream is in (running, or ended by itself). Returns at once; no status is posted.
     void stop();
 
     // The newest camera frame at full resolution (Format_RGB32), rendered now; null when no
@@ -87,6 +90,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     // --- Recording; the bodies live in camera_controller_recording.cpp. ---
 
+    // True while a recording is armed or writing (not once a stop was asked for). Any thread.
     bool isRecording() const;
     // Records into the movie file at `path` from the next frame on (mp4 or mov by extension).
     void startRecording(const QString &path);
@@ -109,9 +113,11 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     CameraResolution selectedResolutionForTesting();
 
   private:
-    // Session queue.
-    void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution);
+    // Session queue. `session` numbers the start call a job belongs to (see sessionNumber_).
+    void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution,
+                           std::uint64_t session);
     void stopOnSessionQueue();
+    void releaseEndedStream(std::uint64_t session);
     void clearLatestFrame(); // any thread
 
     // The sink given to the backend. On the capture thread it hands each frame to the frame
@@ -119,7 +125,12 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // frames are discarded, never queued). It holds no strong reference to the controller, so
     // the controller is never destroyed on the capture thread.
     FrameSink makeFrameSink();
-    // Frame queue.
+    // Told, on any thread, when the stream of this start ended by itself: lets go of the device
+    // on the session queue and tells the delegate, unless a stop or start came since.
+    StreamEndHandler makeStreamEndHandler(std::uint64_t session);
+    // Frame queue. An MJPEG frame whose header gives another size than the stream's is
+    // corrupt (a glitching or hostile device): it is dropped before anything is allocated for
+    // the size it claims, and never becomes the newest frame.
     void processFrame(const CameraFramePtr &frame);
     // Answers the frame decoded for the recorder, when it was handed over, so the preview of
     // the same frame is derived from that one decode.
@@ -131,23 +142,35 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     void postRecordingState(bool active, const std::optional<QString> &path);
     void postPreviewImage(QImage image);
 
-    // Recording queue; the per-frame recording job. Must clear recordingFramePending_ under
-    // recordingFramePendingLock_ when it ends, whatever happens.
+    // Recording queue; the per-frame recording job. Gives its place in the recorder's input
+    // back when it ends, whatever happens.
     void recordFrame(const RecordedFrame &frame);
-    bool isStopRecordingRequested();
-    void setStopRecordingRequested(bool requested);
 
-    // The recorder's own state (writer, file, state machine), recording queue only. Defined by
-    // the recording code; deleted through RecordingStateDeleter for the same reason.
+    // The recorder's own state (writer, file), recording queue only. Defined by the recording
+    // code; deleted through RecordingStateDeleter for the same reason.
     struct RecordingState;
     struct RecordingStateDeleter {
         void operator()(RecordingState *state) const;
     };
     static std::unique_ptr<RecordingState, RecordingStateDeleter> makeRecordingState(const Options &options);
 
+    // Where a recording is. The recording queue makes every change but one: stopRecording()
+    // moves Armed or Writing to Finishing on the UI thread at once, so that no frame is
+    // appended after it returns. Read without a lock by the frame path (a stale read means one
+    // frame more or less handed over, which the recorder checks again).
+    enum class RecordingPhase : std::uint8_t {
+        Idle,      // no recording (also after a failed one; the next start begins anew)
+        Armed,     // started; the movie is made from the first frame that arrives
+        Writing,   // the movie file is open and frames are appended
+        Finishing, // a stop was asked for; the movie is being completed
+    };
+
     // UI thread only.
     QPointer<QObject> delegateObject_;
     CameraControllerDelegate *delegate_ = nullptr;
+    // Counts start() and stop() calls; a stream started by one call reports its end only while
+    // no later call came.
+    std::uint64_t sessionNumber_ = 0;
 
     const std::unique_ptr<CaptureBackend> backend_; // session queue only (discoverDevices: any)
     const std::shared_ptr<const MonotonicClock> clock_;
@@ -155,6 +178,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Session queue only.
     std::optional<std::string> selectedDeviceUniqueID_;
     CameraResolution selectedResolution_{1920, 1080, 30};
+    std::uint64_t streamingSession_ = 0; // the start whose stream the backend holds; 0: none
 
     std::mutex latestRawPixelBufferLock_;
     CameraFramePtr latestRawPixelBuffer_; // newest frame, full size, untransformed
@@ -165,13 +189,12 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     int movieRotationDegrees_ = 0;
     double movieZoomFactor_ = 1.0;
 
-    // Written on the recording queue only; read by the frame path without a lock (a stale
-    // read means one frame more or less in the recording).
-    std::atomic<bool> recordingActive_{false};
-    std::atomic<bool> finishingRecording_{false};
-
-    std::mutex recordingControlLock_;
-    bool stopRecordingRequested_ = false; // no frame is appended once set
+    std::atomic<RecordingPhase> recordingPhase_{RecordingPhase::Idle};
+    // Decoded frames queued on or being written by the recorder. A few absorb the encoder's
+    // slow frames (key frames, fragment flushes); beyond that frames are left out of the
+    // recording rather than queued, so the backlog never grows.
+    std::atomic<int> recorderInputFrames_{0};
+    static constexpr int recorderInputCapacity = 3;
 
     // Frame queue only.
     double lastFrameMS_ = 0;
@@ -184,9 +207,6 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     std::mutex previewUpdateLock_;
     bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
-
-    std::mutex recordingFramePendingLock_;
-    bool recordingFramePending_ = false; // a frame is queued on or being written by the recorder
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.

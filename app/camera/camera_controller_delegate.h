@@ -25,6 +25,16 @@ class CameraControllerDelegate
     // Recording started or ended; the movie file's path, when there is one.
     virtual void cameraController(CameraController &controller, bool didChangeRecording,
                                   const std::optional<QString> &url) = 0;
+
+    // The camera's stream ended by itself (unplugged, stalled after a restart, a device error)
+    // and the controller has let go of the device: the camera is lost until it is started
+    // again. Never sent for a stream that stop() or a later start() ended. The reason is
+    // localized. An unplugged camera is usually also reported by the hotplug monitor; the two
+    // arrive in no fixed order.
+    virtual void cameraControllerDidLoseStream([[maybe_unused]] CameraController &controller,
+                                               [[maybe_unused]] const QString &reason)
+    {
+    }
 };
 
 } // namespace tarnel

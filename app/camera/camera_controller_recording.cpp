@@ -1,15 +1,17 @@
-// Recording inside the camera controller: start, stop, the view options and the per-frame job,
-// all state changes on the recording queue.
+// Recording inside the camera controller: start, stop, the view options and the per-frame job.
 //
-// States: Idle (not active, not finishing, no writer) -> Armed (active, no writer; the start
-// job ran) -> Writing (active, writer made from the first frame) -> Finishing (the writer is
-// being completed) -> Idle. A writer that cannot be made, or fails while writing, ends in
-// Failed (not active, no writer), reported to the window as recording inactive.
+// Phases: Idle -> Armed (the start job ran) -> Writing (the movie was made from the first
+// frame) -> Finishing (a stop was asked for) -> Idle (the movie is complete, or there was none).
+// A movie that cannot be made, or fails while writing, goes back to Idle at once and is
+// reported to the window as recording inactive. Every change happens on the recording queue,
+// except stopRecording(), which moves Armed or Writing to Finishing on the UI thread so that no
+// frame is appended once it returns; the finish job then completes it on the queue.
 
 #include "app/camera/camera_controller.h"
 
 #include "app/camera/recording/ffmpeg_movie_writer.h"
 #include "app/camera/recording/movie_view_transform.h"
+#include "app/core/thread_checks.h"
 
 #include <QFile>
 
@@ -66,24 +68,13 @@ CameraController::makeRecordingState(const Options &options)
 
 bool CameraController::isRecording() const
 {
-    return recordingActive_.load();
-}
-
-bool CameraController::isStopRecordingRequested()
-{
-    std::lock_guard lock(recordingControlLock_);
-    return stopRecordingRequested_;
-}
-
-void CameraController::setStopRecordingRequested(bool requested)
-{
-    std::lock_guard lock(recordingControlLock_);
-    stopRecordingRequested_ = requested;
+    const RecordingPhase phase = recordingPhase_.load();
+    return phase == RecordingPhase::Armed || phase == RecordingPhase::Writing;
 }
 
 void CameraController::startRecording(const QString &path)
 {
-    setStopRecordingRequested(false);
+    TARNEL_ASSERT_UI_THREAD();
     recordingQueue_.post([weak = weak_from_this(), path] {
         if (auto self = weak.lock())
             self->recording_->start(*self, path);
@@ -92,7 +83,13 @@ void CameraController::startRecording(const QString &path)
 
 void CameraController::stopRecording()
 {
-    setStopRecordingRequested(true); // from this moment no frame is appended
+    TARNEL_ASSERT_UI_THREAD();
+    // From this moment no frame is appended: the recorder checks the phase before it makes the
+    // movie, before it renders a frame and again just before it appends one.
+    for (RecordingPhase phase : {RecordingPhase::Armed, RecordingPhase::Writing}) {
+        if (recordingPhase_.compare_exchange_strong(phase, RecordingPhase::Finishing))
+            break;
+    }
     recordingQueue_.post([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->recording_->finish(*self);
@@ -102,6 +99,7 @@ void CameraController::stopRecording()
 void CameraController::updateMovieOutputViewOptions(bool horizontalMirror, int rotationDegrees,
                                                     std::optional<double> zoomFactor)
 {
+    TARNEL_ASSERT_UI_THREAD();
     std::lock_guard lock(movieViewOptionsLock_);
     movieHorizontalMirror_ = horizontalMirror;
     movieRotationDegrees_ = rotationDegrees;
@@ -111,33 +109,31 @@ void CameraController::updateMovieOutputViewOptions(bool horizontalMirror, int r
 
 void CameraController::recordFrame(const RecordedFrame &frame)
 {
+    TARNEL_ASSERT_THREAD(recordingQueue_.isCurrentThread());
     recording_->append(*this, frame);
-    std::lock_guard lock(recordingFramePendingLock_);
-    recordingFramePending_ = false;
+    recorderInputFrames_.fetch_sub(1);
 }
 
 void CameraController::RecordingState::start(CameraController &c, const QString &path)
 {
-    c.setStopRecordingRequested(false);
-    if (c.recordingActive_.load() || c.finishingRecording_.load())
-        return; // already recording: a second start changes nothing
+    TARNEL_ASSERT_THREAD(c.recordingQueue_.isCurrentThread());
+    if (c.recordingPhase_.load() != RecordingPhase::Idle)
+        return; // already recording or finishing: a second start changes nothing
     fileSystem->remove(filePath(path));
     writer.reset();
     framesAppended = 0;
     recordingURL = path;
-    c.recordingActive_.store(true);
-    c.finishingRecording_.store(false);
+    c.recordingPhase_.store(RecordingPhase::Armed);
     c.postStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"));
     c.postRecordingState(true, path);
 }
 
+// Answers whether frames can be appended now: the movie exists, or was made from this frame.
 bool CameraController::RecordingState::setupWriterIfNeeded(CameraController &c, const RecordedFrame &frame)
 {
-    if (c.isStopRecordingRequested())
-        return false;
     if (writer)
         return true;
-    if (!recordingURL || !frame.image)
+    if (c.recordingPhase_.load() != RecordingPhase::Armed || !recordingURL || !frame.image)
         return false;
     int rotation = 0;
     {
@@ -161,22 +157,25 @@ bool CameraController::RecordingState::setupWriterIfNeeded(CameraController &c, 
                                                          : QString::fromStdString(opened.error.detail);
             c.postStatus(QStringLiteral("录像失败："), QStringLiteral("Recording failed: "), detail);
         }
-        c.recordingActive_.store(false);
+        // Back to Idle even when a stop came meanwhile: the failure is the report, the stop's
+        // finish job then finds nothing to do.
+        c.recordingPhase_.store(RecordingPhase::Idle);
         c.postRecordingState(false, recordingURL);
         return false;
     }
     writer = std::move(opened.writer);
     movieSize = settings.size;
+    // A stop that came while the movie was being made keeps its Finishing phase.
+    RecordingPhase armed = RecordingPhase::Armed;
+    c.recordingPhase_.compare_exchange_strong(armed, RecordingPhase::Writing);
     return true;
 }
 
 void CameraController::RecordingState::append(CameraController &c, const RecordedFrame &frame)
 {
-    if (!c.recordingActive_.load() || c.finishingRecording_.load() || c.isStopRecordingRequested())
-        return;
-    if (!setupWriterIfNeeded(c, frame))
-        return;
-    if (c.isStopRecordingRequested())
+    TARNEL_ASSERT_THREAD(c.recordingQueue_.isCurrentThread());
+    auto appending = [&c] { return c.recordingPhase_.load() == RecordingPhase::Writing; };
+    if (!c.isRecording() || !setupWriterIfNeeded(c, frame) || !appending())
         return;
     MovieViewOptions options;
     {
@@ -189,7 +188,7 @@ void CameraController::RecordingState::append(CameraController &c, const Recorde
     // so is a frame whose size no longer matches the movie (a camera switched mid-recording).
     if (!isUntransformed(options) || frameSize != movieSize)
         picture = std::make_shared<I420Image>(transformForRecording(picture->view(), options, movieSize));
-    if (c.isStopRecordingRequested())
+    if (!appending())
         return;
     if (auto error = writer->append(picture, frame.timestampNs)) {
         failWhileWriting(c, *error);
@@ -204,7 +203,7 @@ void CameraController::RecordingState::failWhileWriting(CameraController &c, con
 {
     writer->finish();
     writer.reset();
-    c.recordingActive_.store(false);
+    c.recordingPhase_.store(RecordingPhase::Idle);
     QString detail =
         error.detail.empty() ? QStringLiteral("unknown error") : QString::fromStdString(error.detail);
     c.postStatus(QStringLiteral("录像失败："), QStringLiteral("Recording failed: "), detail);
@@ -213,12 +212,12 @@ void CameraController::RecordingState::failWhileWriting(CameraController &c, con
 
 void CameraController::RecordingState::finish(CameraController &c)
 {
-    if (!c.recordingActive_.load() && !writer) {
-        c.setStopRecordingRequested(false); // nothing started, or the start failed
-        return;
-    }
-    c.recordingActive_.store(false);
-    c.finishingRecording_.store(true);
+    TARNEL_ASSERT_THREAD(c.recordingQueue_.isCurrentThread());
+    if (c.recordingPhase_.load() == RecordingPhase::Idle)
+        return; // nothing started, or it failed and was reported then
+    // Armed or Writing here means the start job ran after stopRecording() looked: finish it
+    // the same way.
+    c.recordingPhase_.store(RecordingPhase::Finishing);
     std::optional<QString> url = recordingURL;
     if (!writer || framesAppended == 0) {
         // No frame reached the movie: leave no file behind and say nothing.
@@ -226,16 +225,14 @@ void CameraController::RecordingState::finish(CameraController &c)
             writer.reset();
             fileSystem->remove(filePath(*url));
         }
-        c.finishingRecording_.store(false);
-        c.setStopRecordingRequested(false);
+        c.recordingPhase_.store(RecordingPhase::Idle);
         c.postRecordingState(false, url);
         return;
     }
     std::optional<MovieWriteError> error = writer->finish();
     writer.reset();
     recordingURL.reset();
-    c.finishingRecording_.store(false);
-    c.setStopRecordingRequested(false);
+    c.recordingPhase_.store(RecordingPhase::Idle);
     if (!error && url) {
         c.postStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"));
     } else {

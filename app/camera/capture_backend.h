@@ -6,7 +6,8 @@
 // Threads: discoverDevices() may be called on any thread. Everything else is called on the
 // controller's session queue only. The frame sink is called on the backend's own capture
 // thread, one frame at a time; it must return quickly (the controller hands the frame to its
-// frame queue and returns).
+// frame queue and returns). The stream-end handler is called once, on whatever thread saw the
+// end, when a stream ends by itself; never after stopStreaming() or closeDevice() returned.
 
 #include "app/camera/camera_device.h"
 #include "app/camera/camera_frame.h"
@@ -50,6 +51,18 @@ struct OpenResult {
 
 using FrameSink = std::function<void(CameraFramePtr frame)>;
 
+// Why a stream ended without being asked to.
+enum class StreamEndCause {
+    Stalled,     // no frame for the stall timeout, even after a restart
+    DeviceLost,  // the camera went away (unplugged, powered off)
+    DeviceError, // the device failed otherwise (I/O error, refused restart)
+};
+struct StreamEnd {
+    StreamEndCause cause = StreamEndCause::DeviceError;
+    CaptureError error; // the platform's code and text, when there is one
+};
+using StreamEndHandler = std::function<void(const StreamEnd &end)>;
+
 class CaptureBackend
 {
   public:
@@ -68,9 +81,10 @@ class CaptureBackend
     // rate (frames per second). Fails when the device refuses (busy, unplugged).
     virtual CaptureResult setFormat(const CameraFormat &format, std::optional<double> frameRate) = 0;
 
-    // Prepares the stream's buffers and remembers where frames go. False when the device
-    // refuses them; nothing streams until startStreaming().
-    virtual bool prepareOutput(FrameSink sink) = 0;
+    // Prepares the stream's buffers and remembers where frames go, and whom to tell when the
+    // stream ends by itself. False when the device refuses them; nothing streams until
+    // startStreaming().
+    virtual bool prepareOutput(FrameSink sink, StreamEndHandler ended = {}) = 0;
 
     // Starts delivering frames to the sink given to prepareOutput().
     virtual CaptureResult startStreaming() = 0;

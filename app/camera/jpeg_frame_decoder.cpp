@@ -23,6 +23,27 @@ constexpr std::size_t endMarkerSearchWindow = 4096;
 // allocate gigabytes.
 constexpr int maxFrameSide = 8192;
 
+int turboSubsampling(JpegSubsampling subsampling)
+{
+    switch (subsampling) {
+    case JpegSubsampling::S444:
+        return TJSAMP_444;
+    case JpegSubsampling::S422:
+        return TJSAMP_422;
+    case JpegSubsampling::S420:
+        return TJSAMP_420;
+    case JpegSubsampling::Gray:
+        return TJSAMP_GRAY;
+    case JpegSubsampling::S440:
+        return TJSAMP_440;
+    case JpegSubsampling::S411:
+        return TJSAMP_411;
+    case JpegSubsampling::Unknown:
+        break;
+    }
+    return -1;
+}
+
 JpegSubsampling subsamplingFromTurbo(int subsamp)
 {
     switch (subsamp) {
@@ -95,6 +116,12 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
         return std::nullopt;
     }
     return JpegHeader{width, height, subsamplingFromTurbo(subsamp)};
+}
+
+bool JpegFrameDecoder::hasSize(const std::uint8_t *data, std::size_t size, int width, int height)
+{
+    const std::optional<JpegHeader> header = readHeader(data, size);
+    return header && header->width == width && header->height == height;
 }
 
 void JpegFrameDecoder::scaledDecodeSize(int fullWidth, int fullHeight, int width, int height,
@@ -174,6 +201,35 @@ bool JpegFrameDecoder::decodeScaledInto(const std::uint8_t *data, std::size_t si
     if (!direct)
         return libyuv::ARGBScale(output, outputStride, scaledWidth, scaledHeight, target.bits(),
                                  int(target.bytesPerLine()), width, height, libyuv::kFilterBilinear) == 0;
+    return true;
+}
+
+int JpegFrameDecoder::planeWidth(const JpegHeader &header, int plane)
+{
+    const int subsamp = turboSubsampling(header.subsampling);
+    return subsamp < 0 ? -1 : tjPlaneWidth(plane, header.width, subsamp);
+}
+
+int JpegFrameDecoder::planeHeight(const JpegHeader &header, int plane)
+{
+    const int subsamp = turboSubsampling(header.subsampling);
+    return subsamp < 0 ? -1 : tjPlaneHeight(plane, header.height, subsamp);
+}
+
+bool JpegFrameDecoder::decodeToPlanes(const std::uint8_t *data, std::size_t size, const JpegHeader &header,
+                                      std::uint8_t *const planes[3], const int strides[3])
+{
+    if (!handle_ || turboSubsampling(header.subsampling) < 0)
+        return false;
+    auto handle = static_cast<tjhandle>(handle_);
+    unsigned char *targets[3] = {planes[0], planes[1], planes[2]};
+    int targetStrides[3] = {strides[0], strides[1], strides[2]};
+    if (tjDecompressToYUVPlanes(handle, data, static_cast<unsigned long>(size), targets, header.width,
+                                targetStrides, header.height, 0) != 0 &&
+        !harmlessWarning(handle)) {
+        discardHandle();
+        return false;
+    }
     return true;
 }
 

@@ -47,6 +47,11 @@ class JpegFrameDecoder
     // Size and subsampling; none for data that does not start a plausible JPEG.
     std::optional<JpegHeader> readHeader(const std::uint8_t *data, std::size_t size);
 
+    // Whether the data is a plausible JPEG of exactly width × height. Costs a header read: a
+    // frame that claims another size than its stream was negotiated at is refused with it,
+    // before its claimed size is allocated or decoded.
+    bool hasSize(const std::uint8_t *data, std::size_t size, int width, int height);
+
     // The whole frame at full size, Format_RGB32. Null on bad input.
     QImage decode(const std::uint8_t *data, std::size_t size);
 
@@ -59,6 +64,14 @@ class JpegFrameDecoder
 
     // The whole frame as planar Y'CbCr (tjDecompressToYUVPlanes), no colour conversion.
     std::optional<YuvPlanes> decodeToYuvPlanes(const std::uint8_t *data, std::size_t size);
+
+    // The same into planes the caller provides, for a frame whose header was read (readHeader)
+    // just before: planes[i] with row stride strides[i], each at least planeWidth × planeHeight
+    // of its index. Gray frames fill plane 0 only. False on bad input.
+    bool decodeToPlanes(const std::uint8_t *data, std::size_t size, const JpegHeader &header,
+                        std::uint8_t *const planes[3], const int strides[3]);
+    static int planeWidth(const JpegHeader &header, int plane);
+    static int planeHeight(const JpegHeader &header, int plane);
 
     // The scaled size TurboJPEG produces for the smallest factor n/8 whose result covers
     // width × height; the full size when none below 1 does. Exposed for tests and benches.

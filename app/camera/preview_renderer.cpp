@@ -66,9 +66,15 @@ bool convertRaw(const CameraFrame &frame, std::uint8_t *argb, int argbStride)
 
 } // namespace
 
+bool PreviewRenderer::hasStreamSize(const CameraFrame &frame)
+{
+    return frame.pixelFormat != PixelFormat::MJPEG ||
+           jpeg_.hasSize(frame.data.data(), frame.data.size(), frame.width, frame.height);
+}
+
 QImage PreviewRenderer::render(const CameraFrame &frame, int width, int height)
 {
-    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0)
+    if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0 || !hasStreamSize(frame))
         return {};
     if (frame.pixelFormat == PixelFormat::MJPEG) {
         QImage image = takeImage(width, height);
@@ -97,6 +103,8 @@ QImage PreviewRenderer::takeImage(int width, int height)
 
 QImage PreviewRenderer::renderFullSize(const CameraFrame &frame)
 {
+    if (!hasStreamSize(frame))
+        return {};
     if (frame.pixelFormat == PixelFormat::MJPEG)
         return jpeg_.decode(frame.data.data(), frame.data.size());
     return renderRaw(frame, frame.width, frame.height);

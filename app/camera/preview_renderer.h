@@ -1,7 +1,8 @@
 #pragma once
 // Camera frames to 32-bit images (Format_RGB32) for the preview and for snapshots: MJPEG with
 // TurboJPEG's DCT scaling, YUYV, NV12 and I420 with libyuv. Keeps its decoder and scratch
-// buffers between frames; one renderer per thread.
+// buffers between frames; one renderer per thread. An MJPEG frame whose header gives another
+// size than the frame's own (the stream's) gives no image and costs no decode.
 
 #include "app/camera/camera_frame.h"
 #include "app/camera/jpeg_frame_decoder.h"
@@ -16,6 +17,10 @@ namespace tarnel
 class PreviewRenderer
 {
   public:
+    // Whether the frame can be what its stream delivers: an MJPEG frame's header must give the
+    // frame's (negotiated) size. Raw frames are checked against their size when converted.
+    bool hasStreamSize(const CameraFrame &frame);
+
     // The frame scaled to exactly width × height; null for a frame that does not decode.
     QImage render(const CameraFrame &frame, int width, int height);
 

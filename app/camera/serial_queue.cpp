@@ -1,11 +1,14 @@
 #include "app/camera/serial_queue.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tarnel
 {
@@ -19,9 +22,29 @@ struct SerialQueue::State {
     std::thread::id threadId;
 };
 
-SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>())
+namespace
 {
-    state_->thread = std::thread([state = state_] { runJobs(*state); });
+
+// How much nicer than the rest of the process background queues are. Linux keeps a nice value
+// per thread; raising it needs no privilege (lowering it back would, which is never done). At
+// +5 such a thread gets about a quarter of a core that a normal thread also wants: the encoder
+// yields to the live picture without starving when other programs keep the machine busy.
+constexpr int backgroundNiceIncrease = 5;
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string name, Priority priority) : state_(std::make_shared<State>())
+{
+    state_->thread = std::thread([state = state_, priority] {
+        if (priority == Priority::Background) {
+            const auto self = id_t(gettid());
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, self);
+            if (errno == 0)
+                setpriority(PRIO_PROCESS, self, nice + backgroundNiceIncrease); // best effort
+        }
+        runJobs(*state);
+    });
     state_->threadId = state_->thread.get_id();
     // Thread names are limited to 15 characters; the tail is the informative part.
     if (name.size() > 15)

@@ -18,7 +18,11 @@ class SerialQueue
   public:
     using Job = std::function<void()>;
 
-    explicit SerialQueue(std::string name);
+    // How the queue's thread competes for the processor. Background work (the encoder) yields
+    // to everything at Normal (capture, frames, the UI); threads it starts inherit its rank.
+    enum class Priority { Normal, Background };
+
+    explicit SerialQueue(std::string name, Priority priority = Priority::Normal);
     ~SerialQueue();
     SerialQueue(const SerialQueue &) = delete;
     SerialQueue &operator=(const SerialQueue &) = delete;

@@ -4,17 +4,23 @@
 //   - frames our pipeline encodes per second (decode once to I420, libyuv view, x264),
 //   - the ratio of our per-frame cost to a naive pipeline measured in the same run (full RGB
 //     decode, the view in RGB, libswscale to yuv420p, the same encoder settings),
-//   - with --live: the share of frames the one-in-flight gate leaves out when the camera
-//     delivers 30 fps through the real CameraController, and the preview rate meanwhile.
+//   - with --live: while a camera delivers 30 fps through the real CameraController and it
+//     records, the share of frames left out of the movie, the longest gap between recorded
+//     frames, the preview rate, the cores in use and how long the stop takes to finish.
 // A first table compares x264 presets and tunes on our pipeline at 1080p.
 //
-// Usage: tarnel_recording_bench [--quick] [--live]
+// Usage: tarnel_recording_bench [--quick] [--stages] [--live | --live-only] [--size WIDTH]
+//   --stages     the CPU cost of each stage per frame instead of the throughput tables;
+//   --live-only  the live table alone; --size keeps only the rows of that frame width.
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/recording/ffmpeg_movie_writer.h"
 #include "app/camera/recording/movie_view_transform.h"
 #include "app/camera/recording/recording_frame_decoder.h"
 #include "platform/simulated/simulated_camera_system.h"
+
+#include "live_recording.h"
+#include "stage_costs.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -28,8 +34,6 @@ extern "C" {
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -156,95 +160,13 @@ double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFram
     return ms;
 }
 
-// The live pipeline: a paced simulated camera at 30 fps through the real controller.
-class CountingDelegate : public QObject, public CameraControllerDelegate
-{
-  public:
-    int previews = 0;
-    bool recording = false;
-    void cameraController(CameraController &, const QImage &) override { ++previews; }
-    void cameraController(CameraController &, const QString &) override {}
-    void cameraController(CameraController &, bool active, const std::optional<QString> &) override
-    {
-        recording = active;
-    }
-};
-
-void runEventLoopFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct LiveFigures {
-    double leftOutShare = 0;
-    double previewsPerSecond = 0;
-};
-
-int countMovieFrames(const std::string &path, double *spanSeconds)
-{
-    AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
-        return 0;
-    AVPacket *packet = av_packet_alloc();
-    int count = 0;
-    std::int64_t first = AV_NOPTS_VALUE, last = 0;
-    while (av_read_frame(format, packet) >= 0) {
-        if (first == AV_NOPTS_VALUE || packet->pts < first)
-            first = packet->pts;
-        last = std::max(last, packet->pts);
-        ++count;
-        av_packet_unref(packet);
-    }
-    *spanSeconds = double(last - first) * av_q2d(format->streams[0]->time_base);
-    av_packet_free(&packet);
-    avformat_close_input(&format);
-    return count;
-}
-
-LiveFigures liveFigures(const Scenario &s, int seconds)
-{
-    SimulatedCameraConfig camera = defaultSimulatedMicroscope();
-    camera.noise = s.noise;
-    auto system = SimulatedCameraSystem::create({camera});
-    auto controller = CameraController::create(system->createBackend());
-    CountingDelegate delegate;
-    controller->setDelegate(&delegate);
-    const MovieViewOptions view = s.transformed ? turnedView : plainView;
-    controller->updateMovieOutputViewOptions(view.horizontalMirror, view.rotationDegrees, view.zoomFactor);
-    controller->start(camera.device.uniqueID, CameraResolution{s.width, s.height, 30});
-    runEventLoopFor(1000); // camera running, preview settled
-    std::string path = scratchFolder() + "/live.mov";
-    controller->startRecording(QString::fromStdString(path));
-    delegate.previews = 0;
-    runEventLoopFor(seconds * 1000);
-    int previews = delegate.previews;
-    controller->stopRecording();
-    for (int i = 0; i < 100 && delegate.recording; ++i)
-        runEventLoopFor(100);
-    controller->stop();
-    controller->finishPendingWork();
-    double span = 0;
-    int recorded = countMovieFrames(path, &span);
-    int arrived = int(span * 30 + 0.5) + 1;
-    return {arrived > 0 ? 1.0 - double(recorded) / arrived : 1.0, double(previews) / seconds};
-}
-
 const char *noiseName(int noise)
 {
     return noise == lowNoise ? "low-noise" : "noisy";
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void runOfflineTables(int count)
 {
-    QCoreApplication app(argc, argv);
-    bool quick = app.arguments().contains("--quick");
-    bool live = app.arguments().contains("--live");
-    int count = quick ? 20 : 60;
-
     std::printf("x264 preset/tune on our pipeline, 1920 x 1080, untransformed (ms per frame, fps)\n");
     H264EncoderTuning tunings[] = {{"ultrafast", "zerolatency", "8x8dct=1", 0},
                                    {"superfast", "zerolatency", "", 0},
@@ -281,17 +203,45 @@ int main(int argc, char **argv)
             }
         }
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    bool quick = arguments.contains("--quick");
+    bool liveOnly = arguments.contains("--live-only");
+    bool live = liveOnly || arguments.contains("--live");
+    bool stages = arguments.contains("--stages");
+    int onlyWidth = 0;
+    if (int at = int(arguments.indexOf("--size")); at >= 0 && at + 1 < arguments.size())
+        onlyWidth = arguments[at + 1].toInt();
+    int count = quick ? 20 : 60;
+
+    if (stages)
+        bench::printStageCosts(scratchFolder(), count);
+    else if (!liveOnly)
+        runOfflineTables(count);
 
     if (live) {
-        std::printf("\nLive at 30 fps through CameraController (share left out by the gate, previews/s)\n");
-        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}})
+        std::printf("\nLive at 30 fps through CameraController while recording\n");
+        std::printf("  %-11s %-9s %-11s %9s %9s %9s %6s %9s\n", "size", "noise", "view", "left out",
+                    "max gap", "preview/s", "cores", "finish s");
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
+            if (onlyWidth && w != onlyWidth)
+                continue;
             for (int noise : {lowNoise, sensorNoise})
                 for (bool transformed : {false, true}) {
-                    LiveFigures f = liveFigures({w, h, noise, transformed}, quick ? 2 : 4);
-                    std::printf("  %4d x %-4d %-9s %-11s left out %5.1f %%   preview %5.1f /s\n", w, h,
+                    bench::LiveFigures f =
+                        bench::measureLive({w, h, noise, transformed}, quick ? 2 : 4, scratchFolder());
+                    std::printf("  %4d x %-4d %-9s %-11s %7.1f %% %9.1f %9.1f %6.2f %9.2f\n", w, h,
                                 noiseName(noise), transformed ? "zoom+m+r90" : "plain", 100 * f.leftOutShare,
-                                f.previewsPerSecond);
+                                f.longestGapFrames, f.previewsPerSecond, f.coresBusy, f.finishSeconds);
+                    std::fflush(stdout);
                 }
+        }
     }
     fs::remove_all(scratchFolder());
     return 0;

@@ -1,9 +1,14 @@
 // Feeds arbitrary bytes to every frame decoder the preview and the recorder use. The first
 // byte picks the pixel format; for raw formats the next four give the frame size the driver
-// would report, so that short and odd-sized buffers are exercised too.
+// would report, so that short and odd-sized buffers are exercised too. For MJPEG the rest is
+// the frame, and the stream's size is the one its header gives when that is a size a camera
+// streams at, or (top bit of the first byte set, or a header beyond 1920 × 1080) another one,
+// which every decoder must refuse before allocating anything for the header's size.
+// seeds/ holds valid frames of each kind to start from (see CMakeLists.txt).
 
 #include "app/camera/jpeg_frame_decoder.h"
 #include "app/camera/preview_renderer.h"
+#include "app/camera/recording/recording_frame_decoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     static JpegFrameDecoder decoder; // one handle across inputs, as on the frame queue
     static PreviewRenderer renderer;
+    static RecordingFrameDecoder recordingDecoder;
     const int selector = data[0] % 4;
     const int width = 1 + (data[1] | (data[2] & 0x01) << 8);
     const int height = 1 + (data[3] | (data[4] & 0x01) << 8);
@@ -27,14 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t jpegSize = size - 1;
         frame.pixelFormat = PixelFormat::MJPEG;
         frame.data.assign(jpeg, jpeg + jpegSize);
-        if (auto header = decoder.readHeader(jpeg, jpegSize)) {
-            frame.width = header->width;
+        frame.width = 640;
+        frame.height = 480;
+        if (auto header = decoder.readHeader(jpeg, jpegSize);
+            header && std::int64_t(header->width) * header->height <= 1920 * 1080) {
+            const bool otherSize = data[0] & 0x80;
+            frame.width = header->width + (otherSize ? 1 : 0);
             frame.height = header->height;
         }
-        decoder.decodeScaled(jpeg, jpegSize, 160, 90);
-        decoder.decodeToYuvPlanes(jpeg, jpegSize);
         renderer.render(frame, 96, 54);
         renderer.renderFullSize(frame);
+        recordingDecoder.decode(frame);
         return 0;
     }
     frame.pixelFormat = selector == 1   ? PixelFormat::YUYV
@@ -44,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     frame.data.assign(data + 5, data + size);
     renderer.render(frame, 64, 36);
     renderer.renderFullSize(frame);
+    recordingDecoder.decode(frame);
     return 0;
 }

@@ -137,7 +137,7 @@ class SimulatedBackend final : public CaptureBackend
         return CaptureResult::success();
     }
 
-    bool prepareOutput(FrameSink sink) override
+    bool prepareOutput(FrameSink sink, StreamEndHandler ended = {}) override
     {
         if (!open_)
             return false;
@@ -147,7 +147,7 @@ class SimulatedBackend final : public CaptureBackend
             open_->device.formats.empty() ? CameraFormat{PixelFormat::MJPEG, 640, 480, {{30, 30}}}
                                           : open_->device.formats.front());
         stream_ = std::make_shared<SimulatedStream>(open_->device.uniqueID, format, frameRate_, open_->noise,
-                                                    open_->paced, std::move(sink));
+                                                    open_->paced, std::move(sink), std::move(ended));
         std::lock_guard lock(shared_->mutex);
         shared_->streams.push_back(stream_);
         return true;

@@ -3,18 +3,20 @@
 #include "app/camera/monotonic_clock.h"
 #include "platform/simulated/test_pattern.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <pthread.h>
 
 namespace tarnel
 {
 
 SimulatedStream::SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
-                                 bool paced, FrameSink sink)
+                                 bool paced, FrameSink sink, StreamEndHandler ended)
     : uniqueID_(std::move(uniqueID)), format_(std::move(format)),
       frameRate_(std::isfinite(frameRate) && frameRate >= 1 ? std::min(frameRate, 240.0) : 30.0),
-      noise_(noise), paced_(paced), sink_(std::move(sink)), ring_(ringLength)
+      noise_(noise), paced_(paced), sink_(std::move(sink)), ended_(std::move(ended)), ring_(ringLength)
 {
 }
 
@@ -30,8 +32,10 @@ void SimulatedStream::start()
         return;
     active_ = true;
     stopping_ = false;
-    if (paced_ && !thread_.joinable())
+    if (paced_ && !thread_.joinable()) {
         thread_ = std::thread([this] { runPaced(); });
+        pthread_setname_np(thread_.native_handle(), "tarnel-simcam");
+    }
 }
 
 void SimulatedStream::stop()
@@ -57,8 +61,18 @@ void SimulatedStream::stop()
 
 void SimulatedStream::vanish()
 {
+    {
+        std::lock_guard lock(mutex_);
+        const bool wasRunning = active_;
+        active_ = false;
+        changed_.notify_all();
+        if (!wasRunning || stopping_ || !ended_)
+            return;
+        ++delivering_; // stop() waits for the report
+    }
+    ended_(StreamEnd{StreamEndCause::DeviceLost, {ENODEV, "No such device"}});
     std::lock_guard lock(mutex_);
-    active_ = false;
+    --delivering_;
     changed_.notify_all();
 }
 

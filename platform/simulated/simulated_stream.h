@@ -5,7 +5,9 @@
 // streams deliver when told.
 //
 // Threads: start/stop/vanish from any thread; the sink runs on the stream's thread (paced)
-// or the caller of deliverOne (manual). stop() returns once the sink will not run again.
+// or the caller of deliverOne (manual), the end handler on the caller of vanish(). stop()
+// returns once neither will run again. The paced thread is named "tarnel-simcam", so that
+// whether a simulated camera streams can be seen from outside the process.
 
 #include "app/camera/capture_backend.h"
 
@@ -22,12 +24,12 @@ class SimulatedStream
 {
   public:
     SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise, bool paced,
-                    FrameSink sink);
+                    FrameSink sink, StreamEndHandler ended = {});
     ~SimulatedStream();
 
     void start();
     void stop();
-    // The camera was unplugged: no frame goes out any more, nothing is reported.
+    // The camera was unplugged: no frame goes out any more; a running stream reports its end.
     void vanish();
 
     bool isRunning() const;
@@ -50,12 +52,13 @@ class SimulatedStream
     const int noise_;
     const bool paced_;
     const FrameSink sink_;
+    const StreamEndHandler ended_;
 
     mutable std::mutex mutex_; // guards active_, stopping_, delivering_, thread_
     std::condition_variable changed_;
     bool active_ = false;
     bool stopping_ = false;
-    int delivering_ = 0; // sink calls under way
+    int delivering_ = 0; // sink and end handler calls under way
     std::thread thread_;
 
     std::mutex ringMutex_; // guards ring_, sequence_

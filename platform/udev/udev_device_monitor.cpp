@@ -3,13 +3,29 @@
 #include "platform/v4l2/video_node_catalog.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <libudev.h>
 
 namespace tarnel
 {
 
-UdevDeviceMonitor::UdevDeviceMonitor(std::shared_ptr<V4l2DeviceIo> io) : io_(std::move(io)) {}
+UdevDeviceMonitor::UdevDeviceMonitor(std::shared_ptr<V4l2DeviceIo> io)
+    : io_(std::move(io)),
+      arriving_([this](const VideoNode &node) { return describeVideoNodeWithError(*io_, node); },
+                describeUnopenedVideoNode,
+                [this](const VideoNode &node, const CameraDevice &device) { reportConnected(node, device); }),
+      retryTimer_(std::make_unique<QTimer>())
+{
+    retryTimer_->setSingleShot(true);
+    QObject::connect(retryTimer_.get(), &QTimer::timeout, retryTimer_.get(), [this] {
+        arriving_.retryDue(double(clock_.elapsed()));
+        scheduleRetry();
+    });
+    clock_.start();
+}
 
 UdevDeviceMonitor::~UdevDeviceMonitor()
 {
@@ -42,6 +58,8 @@ bool UdevDeviceMonitor::start(Handlers handlers)
 void UdevDeviceMonitor::stop()
 {
     notifier_.reset();
+    retryTimer_->stop();
+    arriving_.clear();
     if (monitor_)
         udev_monitor_unref(monitor_);
     monitor_ = nullptr;
@@ -60,12 +78,9 @@ void UdevDeviceMonitor::readEvents()
         const char *sysPath = udev_device_get_syspath(device);
         const std::string path = devnode ? devnode : "";
         if (action && !path.empty() && std::strcmp(action, "add") == 0) {
-            if (auto described = describeVideoNode(*io_, {path, sysPath ? sysPath : ""})) {
-                known_[path] = *described;
-                if (handlers_.connected)
-                    handlers_.connected(*described);
-            }
+            arriving_.arrived({path, sysPath ? sysPath : ""}, double(clock_.elapsed()));
         } else if (action && !path.empty() && std::strcmp(action, "remove") == 0) {
+            arriving_.removed(path);
             if (auto found = known_.find(path); found != known_.end()) {
                 const CameraDevice removed = std::move(found->second);
                 known_.erase(found);
@@ -75,6 +90,25 @@ void UdevDeviceMonitor::readEvents()
         }
         udev_device_unref(device);
     }
+    scheduleRetry();
+}
+
+void UdevDeviceMonitor::reportConnected(const VideoNode &node, const CameraDevice &device)
+{
+    known_[node.devicePath] = device;
+    if (handlers_.connected)
+        handlers_.connected(device);
+}
+
+void UdevDeviceMonitor::scheduleRetry()
+{
+    const std::optional<double> next = arriving_.nextRetryMs();
+    if (!next) {
+        retryTimer_->stop();
+        return;
+    }
+    const double wait = std::max(0.0, *next - double(clock_.elapsed()));
+    retryTimer_->start(int(std::ceil(wait)));
 }
 
 std::unique_ptr<DeviceMonitor> makeUdevDeviceMonitor()

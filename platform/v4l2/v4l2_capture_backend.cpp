@@ -109,7 +109,7 @@ CaptureResult V4l2CaptureBackend::setFormat(const CameraFormat &format, std::opt
     return CaptureResult::success();
 }
 
-bool V4l2CaptureBackend::prepareOutput(FrameSink sink)
+bool V4l2CaptureBackend::prepareOutput(FrameSink sink, StreamEndHandler ended)
 {
     if (fd_ < 0)
         return false;
@@ -126,7 +126,8 @@ bool V4l2CaptureBackend::prepareOutput(FrameSink sink)
         format_ = {*pixelFormat, int(current.fmt.pix.width), int(current.fmt.pix.height),
                    int(current.fmt.pix.bytesperline)};
     }
-    auto stream = std::make_unique<V4l2CaptureStream>(io_, fd_, format_, std::move(sink), streamOptions_);
+    auto stream = std::make_unique<V4l2CaptureStream>(io_, fd_, format_, std::move(sink), std::move(ended),
+                                                      streamOptions_);
     if (!stream->allocateBuffers())
         return false;
     stream_ = std::move(stream);

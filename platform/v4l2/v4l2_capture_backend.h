@@ -26,7 +26,7 @@ class V4l2CaptureBackend final : public CaptureBackend
     void closeDevice() override;
     OpenResult openDevice(const CameraDevice &device) override;
     CaptureResult setFormat(const CameraFormat &format, std::optional<double> frameRate) override;
-    bool prepareOutput(FrameSink sink) override;
+    bool prepareOutput(FrameSink sink, StreamEndHandler ended = {}) override;
     CaptureResult startStreaming() override;
     void stopStreaming() override;
     bool isStreaming() const override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <linux/videodev2.h>
+#include <optional>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,10 +14,27 @@
 namespace tarnel
 {
 
+namespace
+{
+
+CaptureError errnoError(int error)
+{
+    return {error, std::strerror(error)};
+}
+
+// ENODEV and its kin mean the camera is gone; anything else is a failing device.
+StreamEnd endFor(int error)
+{
+    const bool gone = error == ENODEV || error == ENXIO || error == ESHUTDOWN;
+    return {gone ? StreamEndCause::DeviceLost : StreamEndCause::DeviceError, errnoError(error)};
+}
+
+} // namespace
+
 V4l2CaptureStream::V4l2CaptureStream(std::shared_ptr<V4l2DeviceIo> io, int fd, V4l2StreamFormat format,
-                                     FrameSink sink, V4l2StreamOptions options)
-    : io_(std::move(io)), fd_(fd), format_(format), sink_(std::move(sink)), options_(options),
-      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+                                     FrameSink sink, StreamEndHandler ended, V4l2StreamOptions options)
+    : io_(std::move(io)), fd_(fd), format_(format), sink_(std::move(sink)), ended_(std::move(ended)),
+      options_(options), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -129,15 +147,19 @@ void V4l2CaptureStream::stop()
     streamOff();
 }
 
-V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
+V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne(int *error)
 {
     v4l2_buffer buffer{};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
-    if (io_->ioctl(fd_, VIDIOC_DQBUF, &buffer) < 0)
-        return errno == EAGAIN ? Dequeue::NothingYet : Dequeue::Ended; // ENODEV, EIO: the camera is gone
-    if (buffer.index >= buffers_.size())
+    if (io_->ioctl(fd_, VIDIOC_DQBUF, &buffer) < 0) {
+        *error = errno;
+        return *error == EAGAIN ? Dequeue::NothingYet : Dequeue::Ended; // ENODEV, EIO: the camera is gone
+    }
+    if (buffer.index >= buffers_.size()) {
+        *error = EIO;
         return Dequeue::Ended;
+    }
 
     const Buffer &mapped = buffers_[buffer.index];
     const std::size_t used = std::min<std::size_t>(buffer.bytesused, mapped.length);
@@ -158,45 +180,76 @@ V4l2CaptureStream::Dequeue V4l2CaptureStream::dequeueOne()
         if (sink_)
             sink_(std::move(frame));
     }
-    if (io_->ioctl(fd_, VIDIOC_QBUF, &buffer) < 0)
+    if (io_->ioctl(fd_, VIDIOC_QBUF, &buffer) < 0) {
+        *error = errno;
         return Dequeue::Ended;
+    }
     return Dequeue::Frame;
+}
+
+int V4l2CaptureStream::waitForEvents(pollfd *fds, int timeoutMs)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+        const int ready = io_->poll(fds, 2, int(std::max<std::int64_t>(0, left)));
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+        if (left <= 0)
+            return 0;
+    }
 }
 
 void V4l2CaptureStream::captureLoop()
 {
     bool restartAllowed = true;
     bool streamHasDelivered = false; // since the last STREAMON
+    std::optional<StreamEnd> end;
     while (!stopRequested_.load()) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const int timeout = streamHasDelivered ? options_.stallTimeoutMs : options_.firstFrameTimeoutMs;
-        const int ready = io_->poll(fds, 2, timeout);
+        const int ready = waitForEvents(fds, timeout);
         if (stopRequested_.load())
             break;
-        if (ready < 0)
+        if (ready < 0) {
+            end = StreamEnd{StreamEndCause::DeviceError, errnoError(errno)};
             break;
+        }
         if (ready == 0) {
             // Silence: restart the stream once; a camera that stays silent is given up.
-            if (!restartAllowed)
+            if (!restartAllowed) {
+                end = StreamEnd{StreamEndCause::Stalled, errnoError(ETIMEDOUT)};
                 break;
+            }
             restartAllowed = false;
             streamHasDelivered = false;
             streamOff();
-            if (!streamOn())
+            if (!streamOn()) {
+                end = StreamEnd{StreamEndCause::DeviceError, errnoError(errno)};
                 break;
+            }
             continue;
         }
         if (!(fds[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
             continue;
-        const Dequeue result = dequeueOne();
-        if (result == Dequeue::Ended)
+        int error = 0;
+        const Dequeue result = dequeueOne(&error);
+        if (result == Dequeue::Ended) {
+            end = endFor(error);
             break;
-        if (result == Dequeue::NothingYet && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)))
-            break; // an error condition without a frame would spin: the device is gone
+        }
+        if (result == Dequeue::NothingYet && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            end = endFor(ENODEV); // an error condition without a frame would spin: the device is gone
+            break;
+        }
         if (result == Dequeue::Frame)
             restartAllowed = streamHasDelivered = true;
     }
     running_.store(false);
+    // A stop that came meanwhile wanted the end anyway: nothing to report then.
+    if (end && ended_ && !stopRequested_.load())
+        ended_(*end);
 }
 
 } // namespace tarnel

@@ -42,12 +42,7 @@ class SystemV4l2DeviceIo final : public V4l2DeviceIo
 
     int munmap(void *address, std::size_t length) override { return ::munmap(address, length); }
 
-    int poll(pollfd *fds, nfds_t count, int timeoutMs) override
-    {
-        // An interrupted poll returns 0 ("nothing yet"); the caller loops anyway.
-        const int result = ::poll(fds, count, timeoutMs);
-        return result < 0 && errno == EINTR ? 0 : result;
-    }
+    int poll(pollfd *fds, nfds_t count, int timeoutMs) override { return ::poll(fds, count, timeoutMs); }
 };
 
 } // namespace

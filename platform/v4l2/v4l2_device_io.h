@@ -2,7 +2,8 @@
 // The raw calls a V4L2 camera is driven with, behind an interface so that a fake device can
 // drive the real capture loop in tests. The system implementation is the code that ships.
 // Each call follows its POSIX namesake: -1 (MAP_FAILED for mmap) with errno set on failure;
-// calls interrupted by a signal are retried inside.
+// calls interrupted by a signal are retried inside, except poll(), which answers -1 with
+// EINTR as POSIX does: only its caller knows how much of its timeout is left.
 //
 // Threads: the system implementation is stateless and safe anywhere; a fake states its own.
 

@@ -3,8 +3,10 @@
 #include "platform/v4l2/v4l2_formats.h"
 #include "platform/v4l2/video_node_identity.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <libudev.h>
 #include <linux/videodev2.h>
 
@@ -30,9 +32,39 @@ bool isStreamingCaptureNode(std::uint32_t capabilities, std::uint32_t deviceCaps
 
 std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode &node)
 {
+    return describeVideoNodeWithError(io, node).device;
+}
+
+std::optional<CameraDevice> describeUnopenedVideoNode(const VideoNode &node)
+{
+    const auto attribute = [&](const char *name) -> std::optional<std::string> {
+        std::ifstream file(node.sysPath / name);
+        std::string value;
+        if (!file || !std::getline(file, value))
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<std::string> name = attribute("name");
+    if (!name || attribute("index").value_or("0") != "0")
+        return std::nullopt;
+    std::error_code error;
+    const std::string driver =
+        std::filesystem::read_symlink(node.sysPath / "device" / "driver", error).filename().string();
+    const VideoNodeIdentity identity = readVideoNodeIdentity(node.sysPath, driver);
+    CameraDevice device;
+    device.uniqueID = identity.uniqueID;
+    device.localizedName = cameraNameFromCard(*name);
+    device.modelID = identity.modelID;
+    device.deviceType = identity.deviceType;
+    device.devicePath = node.devicePath;
+    return device;
+}
+
+VideoNodeDescription describeVideoNodeWithError(V4l2DeviceIo &io, const VideoNode &node)
+{
     const int fd = io.open(node.devicePath.c_str(), O_RDWR | O_NONBLOCK);
     if (fd < 0)
-        return std::nullopt;
+        return {std::nullopt, errno};
     v4l2_capability capability{};
     std::optional<CameraDevice> device;
     if (io.ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0 &&
@@ -52,7 +84,7 @@ std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode 
         device->devicePath = node.devicePath;
     }
     io.close(fd);
-    return device;
+    return {std::move(device), 0};
 }
 
 std::vector<VideoNode> listVideoNodes()

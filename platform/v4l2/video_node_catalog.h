@@ -21,6 +21,17 @@ struct VideoNode {
 
 std::optional<CameraDevice> describeVideoNode(V4l2DeviceIo &io, const VideoNode &node);
 
+// The same, with the errno of a node that could not be opened (0 when it opened).
+struct VideoNodeDescription {
+    std::optional<CameraDevice> device;
+    int openError = 0;
+};
+VideoNodeDescription describeVideoNodeWithError(V4l2DeviceIo &io, const VideoNode &node);
+
+// What sysfs alone says about a node that cannot be opened: its name and identity, no
+// formats. None unless it is a device's first node (uvcvideo's metadata nodes come after it).
+std::optional<CameraDevice> describeUnopenedVideoNode(const VideoNode &node);
+
 // The camera's display name from QUERYCAP's card: uvcvideo's "<product>: <product>" becomes
 // "<product>"; other names stay as they are.
 std::string cameraNameFromCard(const std::string &card);

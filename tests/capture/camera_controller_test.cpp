@@ -108,7 +108,8 @@ TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStop
     EXPECT_TRUE(controller->latestRawCGImage().isNull());
     EXPECT_EQ(deliverFrame(), 0); // the stream is off
     runUiThreadCalls();
-    EXPECT_EQ(delegate->statuses.size(), 1u); // stop posts nothing
+    EXPECT_EQ(delegate->statuses.size(), 1u);   // stop posts nothing
+    EXPECT_TRUE(delegate->lostStreams.empty()); // and a stopped stream is not a lost one
 
     // A new start fills the slot again.
     start(std::nullopt, {1280, 720, 30});
@@ -233,7 +234,7 @@ TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
     EXPECT_TRUE(delegate->statuses.empty());
 }
 
-TEST_F(CameraControllerTest, UnpluggingEndsTheStreamQuietlyAndTheMonitorReportsIt)
+TEST_F(CameraControllerTest, UnpluggingEndsTheStreamAsALostOneAndTheMonitorReportsIt)
 {
     makeController({manualMicroscope({{640, 480}})});
     std::vector<std::string> connected, disconnected;
@@ -247,6 +248,7 @@ TEST_F(CameraControllerTest, UnpluggingEndsTheStreamQuietlyAndTheMonitorReportsI
     runUiThreadCalls();
     EXPECT_EQ(disconnected, std::vector<std::string>{"GENERAL - UVC"});
     EXPECT_EQ(delegate->statuses, std::vector<QString>{cameraConnected});
+    EXPECT_EQ(delegate->lostStreams, std::vector<QString>{"The camera was disconnected."});
 
     system->plug(manualMicroscope({{640, 480}}));
     runUiThreadCalls();

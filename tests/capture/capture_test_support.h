@@ -47,10 +47,15 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
     {
         recordingChanges.push_back({active, url});
     }
+    void cameraControllerDidLoseStream(CameraController &, const QString &reason) override
+    {
+        lostStreams.push_back(reason);
+    }
 
     std::vector<QImage> previews;
     std::vector<QString> statuses;
     std::vector<std::pair<bool, std::optional<QString>>> recordingChanges;
+    std::vector<QString> lostStreams;
 };
 
 } // namespace tarnel::testing

@@ -4,6 +4,7 @@
 #include "app/camera/camera_controller.h"
 #include "app/camera/jpeg_frame_decoder.h"
 #include "app/camera/preview_renderer.h"
+#include "app/camera/recording/recording_frame_decoder.h"
 #include "platform/simulated/simulated_camera_system.h"
 #include "platform/simulated/test_pattern.h"
 
@@ -193,6 +194,46 @@ TEST(JpegFrameDecoder, BadFramesGiveNoImage)
     }
     // The decoder is still good for the next frame.
     EXPECT_FALSE(decoder.decode(good.data(), good.size()).isNull());
+}
+
+// The JPEG with its frame header (SOF0) saying width × height instead of its real size.
+std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> jpeg, int width, int height)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = std::uint8_t(height >> 8), jpeg[i + 6] = std::uint8_t(height);
+            jpeg[i + 7] = std::uint8_t(width >> 8), jpeg[i + 8] = std::uint8_t(width);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no baseline frame header";
+    return jpeg;
+}
+
+TEST(FrameDecoders, AFrameWhoseHeaderGivesAnotherSizeThanItsStreamIsNotDecoded)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::uint8_t> data;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"the stream's size", jpegOf(320, 240), true},
+        // A few kilobytes claiming 8000 × 8000 would cost seconds and hundreds of megabytes.
+        {"claims 8000 x 8000", claimingSize(jpegOf(320, 240), 8000, 8000), false},
+        {"a smaller real frame", jpegOf(160, 120), false},
+        {"a larger real frame", jpegOf(640, 480), false},
+    };
+    PreviewRenderer renderer;
+    RecordingFrameDecoder recordingDecoder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CameraFrame frame{PixelFormat::MJPEG, 320, 240, 0, 0, 0, c.data};
+        EXPECT_EQ(renderer.hasStreamSize(frame), c.decodes);
+        EXPECT_EQ(!renderer.render(frame, 160, 120).isNull(), c.decodes);
+        EXPECT_EQ(!renderer.renderFullSize(frame).isNull(), c.decodes);
+        EXPECT_EQ(recordingDecoder.decode(frame) != nullptr, c.decodes);
+    }
 }
 
 TEST(PreviewRenderer, RawFormatsConvertAndScale)

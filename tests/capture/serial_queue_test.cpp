@@ -1,10 +1,14 @@
-// The serial queue the controller's three queues are made of: order, and teardown from any
-// thread including its own (the controller's last owner can be one of its own jobs).
+// The serial queue the controller's three queues are made of: order, teardown from any thread
+// including its own (the controller's last owner can be one of its own jobs), the background
+// rank, and the thread check that guards queue-only code.
 
 #include "app/camera/serial_queue.h"
+#include "app/core/thread_checks.h"
 
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnel
@@ -56,6 +60,34 @@ TEST(SerialQueue, APosterOutlivingItsQueueDropsJobs)
     post([&ran] { ran = true; });
     EXPECT_FALSE(ran);
 }
+
+TEST(SerialQueue, BackgroundQueuesRankBelowTheRest)
+{
+    SerialQueue normal("test.normal");
+    SerialQueue background("test.background", SerialQueue::Priority::Background);
+    auto niceOf = [](SerialQueue &queue) {
+        std::promise<int> nice;
+        queue.post([&nice] { nice.set_value(getpriority(PRIO_PROCESS, id_t(gettid()))); });
+        return nice.get_future().get();
+    };
+    EXPECT_GT(niceOf(background), niceOf(normal));
+}
+
+#if TARNEL_THREAD_CHECKS_ACTIVE
+TEST(ThreadChecks, QueueOnlyCodeCalledOffItsQueueStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SerialQueue queue("test.checks");
+    auto queueOnly = [&queue] { TARNEL_ASSERT_THREAD(queue.isCurrentThread()); };
+    std::promise<void> ran;
+    queue.post([&] {
+        queueOnly(); // on its queue: fine
+        ran.set_value();
+    });
+    ran.get_future().wait();
+    EXPECT_DEATH(queueOnly(), "thread check failed");
+}
+#endif
 
 } // namespace
 } // namespace tarnel

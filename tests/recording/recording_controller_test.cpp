@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +68,7 @@ struct WriterScript {
     std::optional<MovieWriteError> finishError;
     std::vector<std::int64_t> appended; // time stamps, in order
     std::vector<MovieSize> openedSizes;
+    std::function<void()> beforeAppend; // on the recording queue; may block it
 };
 
 class ScriptedWriter final : public MovieWriter
@@ -75,6 +77,8 @@ class ScriptedWriter final : public MovieWriter
     explicit ScriptedWriter(WriterScript &script) : script_(script) {}
     std::optional<MovieWriteError> append(const I420ImagePtr &, std::int64_t timestampNs) override
     {
+        if (script_.beforeAppend)
+            script_.beforeAppend();
         script_.appended.push_back(timestampNs);
         return std::nullopt;
     }
@@ -341,6 +345,42 @@ TEST_F(RecordingControllerTest, RealFileFailuresNameTheirCause)
                                     "Recording started", "Recording failed: the disk is full"}));
     ASSERT_EQ(delegate_.recordingChanges.size(), 4u);
     EXPECT_EQ(delegate_.recordingChanges[3], std::pair(false, std::optional(pathFor("full.mov"))));
+}
+
+TEST_F(RecordingControllerTest, ASlowEncoderHoldsAFewFramesAndTheRestAreLeftOut)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stuck = true;
+    script_.beforeAppend = [&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !stuck; });
+    };
+    startCamera(scriptedFactory());
+    controller_->startRecording(pathFor("slow.mov"));
+    settle();
+    // The encoder is stuck on the first frame while ten more arrive, each given time to pass
+    // the frame queue.
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_EQ(cameras_->deliverFrame(nextTimestampNs_), 1);
+        nextTimestampNs_ += frameNs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    {
+        std::lock_guard lock(mutex);
+        stuck = false;
+        changed.notify_all();
+    }
+    settle();
+    // A few waited for the encoder (a slow key frame costs nothing), the rest were left out:
+    // the backlog is bounded.
+    EXPECT_GE(script_.appended.size(), 2u);
+    EXPECT_LE(script_.appended.size(), 4u);
+    const std::size_t held = script_.appended.size();
+    deliverFrames(3); // and the encoder, unstuck, takes every frame again
+    EXPECT_EQ(script_.appended.size(), held + 3);
+    controller_->stopRecording();
+    settle();
 }
 
 TEST_F(RecordingControllerTest, MovieSizeIsFixedByTheRotationAtTheFirstFrame)

@@ -23,6 +23,7 @@
 #                         beside uvcvideo and acts on a Zoom+ and a Snap press; after a cable pull
 #                         it streams again by itself and the buttons work again; a killed
 #                         TarnelMac takes its helper with it
+#     release             TarnelMac lets go of the video node within 2 s of a cable pull
 #
 # Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
 # (the rig; default ../shared/rig next to the repository), TARNEL_RIG_SNAPSHOT_CHECK=1 (app: a
@@ -58,9 +59,9 @@ shift $((OPTIND - 1))
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release)
 targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
-case " ${scenarios[*]} " in *" app "*) targets+=(TarnelMac) ;; esac
+case " ${scenarios[*]} " in *" app "* | *" release "*) targets+=(TarnelMac) ;; esac
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
     [ -e "$build/CMakeCache.txt" ] ||
@@ -131,6 +132,12 @@ scenario() {
             run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" -f "$buttons:/root/TarnelUSBButtons" $qt \
                 "${gadget[@]}" -m uvcvideo -m evdev \
                 -- "GADGET_OPTS=-x SNAPSHOT_CHECK=${TARNEL_RIG_SNAPSHOT_CHECK:-0} sh guest-app.sh" ;;
+        release) local qt
+            qt=$("$rig/tests/qt-offscreen-files.sh" "$tools" | sed 's|-f [^ ]*/qtshot ||') ||
+                { echo "FAIL release (Qt files)"; failed=$((failed + 1)); return; }
+            # shellcheck disable=SC2086
+            run "$1" -U -f "$here/guest-release.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
+                -- 'sh guest-release.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }

@@ -2,7 +2,8 @@
 // A V4L2 camera in memory, answering the calls of V4l2DeviceIo the way uvcvideo does, so that
 // the real enumeration, start sequence and capture loop run against it. Nodes are registered
 // by path; each has its QUERYCAP answer, its format table and, once streaming, a queue of
-// buffers the test fills with pushFrame(). vanish() makes it behave like an unplugged camera.
+// buffers the test fills with pushFrame(). vanish() makes it behave like an unplugged camera;
+// interruptPollsEvery() like a process whose signals keep landing on the capture thread.
 //
 // Threads: any; one mutex guards everything, and poll() waits on a condition variable while
 // also watching the caller's other descriptors (the capture loop's wake-up eventfd).
@@ -100,12 +101,32 @@ class FakeV4l2Device final : public V4l2DeviceIo
         changed_.notify_all();
     }
 
+    // From now on a poll that has waited this long without anything ready answers -1 with
+    // EINTR, as an interrupting signal makes it; 0 stops it.
+    void interruptPollsEvery(int milliseconds)
+    {
+        std::lock_guard lock(mutex_);
+        interruptEveryMs_ = milliseconds;
+    }
+    int interruptedPolls() const
+    {
+        std::lock_guard lock(mutex_);
+        return interruptedPolls_;
+    }
+
     // Blocks until the driver holds a queued buffer again (the loop requeued), or 2 s pass.
     bool waitForQueuedBuffer()
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(2),
                                  [&] { return streaming_ && !queued_.empty(); });
+    }
+
+    // Buffers the driver holds for filling (all of them while the loop keeps up).
+    int queuedBuffers() const
+    {
+        std::lock_guard lock(mutex_);
+        return int(queued_.size());
     }
 
     int streamOnCount() const
@@ -307,8 +328,10 @@ class FakeV4l2Device final : public V4l2DeviceIo
 
     int poll(pollfd *fds, nfds_t count, int timeoutMs) override
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::milliseconds(timeoutMs);
         std::unique_lock lock(mutex_);
+        const auto interruptAt = start + std::chrono::milliseconds(interruptEveryMs_);
         for (;;) {
             int ready = 0;
             for (nfds_t i = 0; i < count; ++i) {
@@ -327,6 +350,10 @@ class FakeV4l2Device final : public V4l2DeviceIo
             }
             if (ready || std::chrono::steady_clock::now() >= deadline)
                 return ready;
+            if (interruptEveryMs_ > 0 && std::chrono::steady_clock::now() >= interruptAt) {
+                ++interruptedPolls_;
+                return fail(EINTR);
+            }
             changed_.wait_for(lock, std::chrono::milliseconds(2));
         }
     }
@@ -367,6 +394,8 @@ class FakeV4l2Device final : public V4l2DeviceIo
     std::uint32_t sequence_ = 0;
     int streamOns_ = 0;
     int dequeuesAfterVanish_ = 0;
+    int interruptEveryMs_ = 0;
+    int interruptedPolls_ = 0;
     v4l2_pix_format lastFormat_{};
     v4l2_fract lastTimePerFrame_{};
 };

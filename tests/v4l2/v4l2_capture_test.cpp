@@ -1,11 +1,13 @@
 // The real V4L2 start sequence and capture loop on a fake device: frames and their time
-// stamps, a camera that vanishes, a camera that stalls, and how each start failure reaches
-// the window as a status text.
+// stamps, a camera that vanishes, a camera that stalls, signals that interrupt the wait, how
+// each start failure reaches the window as a status text, and how the controller lets go of a
+// camera whose stream ended and says so.
 
 #include "capture_test_support.h"
 #include "fake_v4l2_device.h"
 
 #include "app/camera/camera_controller.h"
+#include "platform/simulated/simulated_camera_system.h"
 #include "platform/v4l2/v4l2_capture_backend.h"
 
 #include <QElapsedTimer>
@@ -22,7 +24,7 @@ using testing::FakeNode;
 using testing::FakePushedFrame;
 using testing::FakeV4l2Device;
 
-// Frames the sink received, waited for without sleeping blindly.
+// Frames the sink received and how the stream ended, waited for without sleeping blindly.
 class FrameCollector
 {
   public:
@@ -33,6 +35,18 @@ class FrameCollector
             frames_.push_back(std::move(frame));
             arrived_.notify_all();
         };
+    }
+    StreamEndHandler ended()
+    {
+        return [this](const StreamEnd &end) {
+            std::lock_guard lock(mutex_);
+            ends_.push_back(end.cause);
+        };
+    }
+    std::vector<StreamEndCause> ends() const
+    {
+        std::lock_guard lock(mutex_);
+        return ends_;
     }
     bool waitFor(std::size_t count)
     {
@@ -49,6 +63,7 @@ class FrameCollector
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<CameraFramePtr> frames_;
+    std::vector<StreamEndCause> ends_;
 };
 
 FakeNode microscopeNode()
@@ -94,7 +109,7 @@ class V4l2CaptureTest : public ::testing::Test
             io, [] { return std::vector<VideoNode>{}; }, options);
         ASSERT_EQ(backend->openDevice(microscopeDevice()).outcome, OpenOutcome::Opened);
         ASSERT_TRUE(backend->setFormat({PixelFormat::MJPEG, 640, 480, {{30, 30}}}, 30.0).ok());
-        ASSERT_TRUE(backend->prepareOutput(collector.sink()));
+        ASSERT_TRUE(backend->prepareOutput(collector.sink(), collector.ended()));
         ASSERT_TRUE(backend->startStreaming().ok());
     }
 
@@ -139,14 +154,16 @@ TEST_F(V4l2CaptureTest, FramesAreCopiedOutWithTheDriversMonotonicTimeStamp)
     EXPECT_FALSE(io->pushFrame({{1}}));
     backend->closeDevice();
     EXPECT_EQ(io->openDescriptors(), 0);
+    EXPECT_TRUE(collector.ends().empty()); // a stream stopped on purpose reports no end
 }
 
-TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamQuietly)
+TEST_F(V4l2CaptureTest, AVanishedCameraEndsTheStreamAndSaysSo)
 {
     startStreaming();
     io->vanish();
     ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));
     EXPECT_LE(io->dequeueCallsAfterVanish(), 1); // no busy loop on a dead descriptor
+    EXPECT_EQ(collector.ends(), std::vector{StreamEndCause::DeviceLost});
     backend->closeDevice();
     EXPECT_EQ(io->openDescriptors(), 0);
 }
@@ -163,6 +180,30 @@ TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
     ASSERT_TRUE(eventually([&] { return io->streamOnCount() == 3; }));
     ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); })); // silent again after the restart
     EXPECT_EQ(io->streamOnCount(), 3);
+    EXPECT_EQ(collector.ends(), std::vector{StreamEndCause::Stalled});
+}
+
+TEST_F(V4l2CaptureTest, InterruptedWaitsAreNoSilence)
+{
+    // Signals land on the capture thread every few milliseconds, far more often than the stall
+    // timeout. An interrupted poll is no stall: frames that come keep the stream as it is.
+    startStreaming({4, 600, 600});
+    io->interruptPollsEvery(5);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(io->waitForQueuedBuffer());
+        ASSERT_TRUE(io->pushFrame({{std::uint8_t(i)}}));
+        ASSERT_TRUE(collector.waitFor(std::size_t(i) + 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(io->interruptedPolls(), 6);
+    EXPECT_EQ(io->streamOnCount(), 1);
+    EXPECT_TRUE(backend->isStreaming());
+
+    // Nor do the interruptions hide real silence: the wait still ends with the timeout it began
+    // with, so the camera is restarted and then given up as usual.
+    ASSERT_TRUE(eventually([&] { return !backend->isStreaming(); }));
+    EXPECT_EQ(io->streamOnCount(), 2);
+    EXPECT_EQ(collector.ends(), std::vector{StreamEndCause::Stalled});
 }
 
 // The real V4L2 backend, except that the camera list is the recorded description: a node
@@ -170,8 +211,9 @@ TEST_F(V4l2CaptureTest, AStalledCameraIsRestartedOnceThenGivenUp)
 class RecordedListBackend final : public CaptureBackend
 {
   public:
-    explicit RecordedListBackend(std::shared_ptr<FakeV4l2Device> io)
-        : inner_(std::move(io), [] { return std::vector<VideoNode>{}; })
+    explicit RecordedListBackend(std::shared_ptr<FakeV4l2Device> io, V4l2StreamOptions options = {})
+        : inner_(
+              std::move(io), [] { return std::vector<VideoNode>{}; }, options)
     {
     }
     std::vector<CameraDevice> discoverDevices() override { return {microscopeDevice()}; }
@@ -181,7 +223,10 @@ class RecordedListBackend final : public CaptureBackend
     {
         return inner_.setFormat(format, rate);
     }
-    bool prepareOutput(FrameSink sink) override { return inner_.prepareOutput(std::move(sink)); }
+    bool prepareOutput(FrameSink sink, StreamEndHandler ended = {}) override
+    {
+        return inner_.prepareOutput(std::move(sink), std::move(ended));
+    }
     CaptureResult startStreaming() override { return inner_.startStreaming(); }
     void stopStreaming() override { inner_.stopStreaming(); }
     bool isStreaming() const override { return inner_.isStreaming(); }
@@ -220,6 +265,81 @@ TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
         controller->finishPendingWork();
         tarnel::testing::runUiThreadCalls();
         EXPECT_EQ(delegate.statuses, std::vector<QString>{c.status});
+    }
+}
+
+TEST(V4l2FrameCheck, AFrameOfAnotherSizeThanTheStreamNeverReachesTheWindow)
+{
+    tarnel::testing::testApplication();
+    auto io = std::make_shared<FakeV4l2Device>();
+    io->addNode("/dev/video0", microscopeNode());
+    auto controller = CameraController::create(std::make_unique<RecordedListBackend>(io));
+    tarnel::testing::RecordingDelegate delegate;
+    controller->setDelegate(&delegate);
+    controller->start(std::nullopt, {640, 480, 30});
+    controller->finishPendingWork();
+    const int buffers = io->queuedBuffers();
+
+    // Carried through the capture loop and the frame queue before anything is looked at.
+    auto deliver = [&](std::vector<std::uint8_t> jpeg) {
+        ASSERT_LE(jpeg.size(), FakeV4l2Device::bufferLength);
+        ASSERT_TRUE(io->pushFrame({std::move(jpeg)}));
+        ASSERT_TRUE(eventually([&] { return io->queuedBuffers() == buffers; }));
+        controller->finishPendingWork();
+        tarnel::testing::runUiThreadCalls();
+    };
+    deliver(SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 320, 240, 0, 1)->data);
+    EXPECT_TRUE(delegate.previews.empty());
+    EXPECT_TRUE(controller->latestRawCGImage().isNull());
+
+    deliver(SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 640, 480, 0, 1)->data);
+    EXPECT_EQ(delegate.previews.size(), 1u);
+    EXPECT_EQ(controller->latestRawCGImage().size(), QSize(640, 480));
+}
+
+TEST(V4l2LostStream, TheControllerLetsGoOfALostCameraAndSaysSoUnlessStopped)
+{
+    tarnel::testing::testApplication();
+    struct Case {
+        const char *name;
+        std::function<void(FakeV4l2Device &, CameraController &)> act;
+        std::vector<QString> lost;
+        V4l2StreamOptions options = {};
+    };
+    const Case cases[] = {
+        {"unplugged",
+         [](FakeV4l2Device &io, CameraController &) { io.vanish(); },
+         {"The camera was disconnected."}},
+        {"silent after a restart",
+         [](FakeV4l2Device &, CameraController &) {},
+         {"The camera stopped sending pictures."},
+         {4, 50, 50}},
+        {"stopped while streaming", [](FakeV4l2Device &, CameraController &c) { c.stop(); }, {}},
+        {"stopped after its stream ended, before the window heard of it",
+         [](FakeV4l2Device &io, CameraController &c) {
+             io.vanish();
+             ASSERT_TRUE(eventually([&] { return io.openDescriptors() == 0; }));
+             c.stop();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto io = std::make_shared<FakeV4l2Device>();
+        io->addNode("/dev/video0", microscopeNode());
+        auto controller = CameraController::create(std::make_unique<RecordedListBackend>(io, c.options));
+        tarnel::testing::RecordingDelegate delegate;
+        controller->setDelegate(&delegate);
+        controller->start(std::nullopt, {640, 480, 30});
+        controller->finishPendingWork();
+        ASSERT_EQ(io->openDescriptors(), 1);
+        c.act(*io, *controller);
+        // Whatever ended the stream, the device is let go at once; no stop is needed for that.
+        EXPECT_TRUE(eventually([&] { return io->openDescriptors() == 0; }));
+        controller->finishPendingWork();
+        tarnel::testing::runUiThreadCalls();
+        EXPECT_EQ(delegate.lostStreams, c.lost);
+        EXPECT_EQ(delegate.statuses, std::vector<QString>{"Camera connected"});
     }
 }
 

@@ -16,9 +16,11 @@ I420View I420View::cropped(int x, int y0, int w, int h) const
     return out;
 }
 
-I420Image::I420Image(int width, int height)
-    : width_(width), height_(height), pixels_(planeSizeY() + 2 * planeSizeUV())
+I420Image::I420Image(int width, int height) : width_(width), height_(height)
 {
+    const std::size_t size = planeSizeY() + 2 * planeSizeUV();
+    if (size > 0)
+        pixels_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
 }
 
 I420View I420Image::view() const

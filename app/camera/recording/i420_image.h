@@ -1,7 +1,9 @@
 #pragma once
 // Planar 4:2:0 pictures: the one pixel layout of the recording path, from the JPEG decoder to
 // the encoder. I420Image owns its pixels; I420View borrows them (a crop is only a view with
-// moved plane pointers). An image is immutable once shared, so any thread may read it.
+// moved plane pointers). An image is immutable once shared, so any thread may read it. A new
+// image's pixels are not cleared: whoever makes one writes every pixel (a 4K frame is 12 MB,
+// and clearing it first would cost a pass over memory per frame for nothing).
 
 #include <cstdint>
 #include <memory>
@@ -29,19 +31,21 @@ class I420Image
   public:
     I420Image() = default;
     I420Image(int width, int height);
+    I420Image(I420Image &&) = default;
+    I420Image &operator=(I420Image &&) = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
     int strideY() const { return width_; }
     int strideUV() const { return (width_ + 1) / 2; }
-    std::uint8_t *y() { return pixels_.data(); }
+    std::uint8_t *y() { return pixels_.get(); }
     std::uint8_t *u() { return y() + planeSizeY(); }
     std::uint8_t *v() { return u() + planeSizeUV(); }
-    const std::uint8_t *y() const { return pixels_.data(); }
+    const std::uint8_t *y() const { return pixels_.get(); }
     const std::uint8_t *u() const { return y() + planeSizeY(); }
     const std::uint8_t *v() const { return u() + planeSizeUV(); }
     I420View view() const;
-    bool empty() const { return pixels_.empty(); }
+    bool empty() const { return !pixels_; }
 
     // Paints the whole picture black. Pictures decoded from JPEG are full range, so black is 0.
     void fillBlack();
@@ -52,7 +56,7 @@ class I420Image
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<std::uint8_t[]> pixels_;
 };
 
 using I420ImagePtr = std::shared_ptr<const I420Image>;

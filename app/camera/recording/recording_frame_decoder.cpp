@@ -2,6 +2,7 @@
 
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
 #include <cstring>
@@ -10,47 +11,6 @@ namespace tarnel
 {
 namespace
 {
-
-// Any JPEG chroma layout to 4:2:0: the usual ones with libyuv's converters, the rare ones by
-// scaling each chroma plane.
-bool planesToI420(const YuvPlanes &planes, I420Image &out)
-{
-    const std::uint8_t *y = planes.planes[0].data();
-    int w = planes.width;
-    int h = planes.height;
-    if (planes.subsampling == JpegSubsampling::Gray) {
-        libyuv::CopyPlane(y, planes.strides[0], out.y(), out.strideY(), w, h);
-        std::memset(out.u(), 128, std::size_t(out.v() - out.u()) * 2);
-        return true;
-    }
-    const std::uint8_t *u = planes.planes[1].data();
-    const std::uint8_t *v = planes.planes[2].data();
-    int su = planes.strides[1];
-    int sv = planes.strides[2];
-    switch (planes.subsampling) {
-    case JpegSubsampling::S420:
-        return libyuv::I420Copy(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(),
-                                out.strideUV(), out.v(), out.strideUV(), w, h) == 0;
-    case JpegSubsampling::S422:
-        return libyuv::I422ToI420(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(),
-                                  out.strideUV(), out.v(), out.strideUV(), w, h) == 0;
-    case JpegSubsampling::S444:
-        return libyuv::I444ToI420(y, planes.strides[0], u, su, v, sv, out.y(), out.strideY(), out.u(),
-                                  out.strideUV(), out.v(), out.strideUV(), w, h) == 0;
-    default:
-        break;
-    }
-    if (planes.planeWidths[1] <= 0 || planes.planeHeights[1] <= 0)
-        return false;
-    libyuv::CopyPlane(y, planes.strides[0], out.y(), out.strideY(), w, h);
-    int cw = (w + 1) / 2;
-    int ch = (h + 1) / 2;
-    libyuv::ScalePlane(u, su, planes.planeWidths[1], planes.planeHeights[1], out.u(), out.strideUV(), cw, ch,
-                       libyuv::kFilterBox);
-    libyuv::ScalePlane(v, sv, planes.planeWidths[2], planes.planeHeights[2], out.v(), out.strideUV(), cw, ch,
-                       libyuv::kFilterBox);
-    return true;
-}
 
 std::size_t rawBytesNeeded(const CameraFrame &frame, int stride)
 {
@@ -107,17 +67,66 @@ bool hasFullRangeColor(PixelFormat format)
 
 std::shared_ptr<I420Image> RecordingFrameDecoder::decode(const CameraFrame &frame)
 {
-    if (frame.pixelFormat == PixelFormat::MJPEG) {
-        std::optional<YuvPlanes> planes = jpeg_.decodeToYuvPlanes(frame.data.data(), frame.data.size());
-        if (!planes || planes->width <= 0 || planes->height <= 0)
-            return nullptr;
-        auto image = std::make_shared<I420Image>(planes->width, planes->height);
-        return planesToI420(*planes, *image) ? image : nullptr;
-    }
+    if (frame.pixelFormat == PixelFormat::MJPEG)
+        return decodeJpeg(frame);
     if (frame.width <= 0 || frame.height <= 0)
         return nullptr;
     auto image = std::make_shared<I420Image>(frame.width, frame.height);
     return rawToI420(frame, *image) ? image : nullptr;
+}
+
+std::shared_ptr<I420Image> RecordingFrameDecoder::decodeJpeg(const CameraFrame &frame)
+{
+    const std::uint8_t *data = frame.data.data();
+    const std::size_t size = frame.data.size();
+    // The header must give the stream's size before anything is allocated for it.
+    const std::optional<JpegHeader> header = jpeg_.readHeader(data, size);
+    if (!header || header->width != frame.width || header->height != frame.height)
+        return nullptr;
+    const int w = header->width, h = header->height;
+    auto image = std::make_shared<I420Image>(w, h);
+
+    // Each plane the decoder produces at exactly the picture's own layout goes straight into
+    // the picture (all three for 4:2:0, the luma for the usual 4:2:2); the others go through
+    // scratch planes kept between frames, and the chroma is scaled to 4:2:0 from there.
+    const bool gray = header->subsampling == JpegSubsampling::Gray;
+    const int planeCount = gray ? 1 : 3;
+    const int targetWidth[3] = {w, image->strideUV(), image->strideUV()};
+    const int targetHeight[3] = {h, (h + 1) / 2, (h + 1) / 2};
+    std::uint8_t *const targetPlane[3] = {image->y(), image->u(), image->v()};
+    std::uint8_t *planes[3] = {nullptr, nullptr, nullptr};
+    int strides[3] = {0, 0, 0};
+    bool direct[3] = {false, false, false};
+    for (int i = 0; i < planeCount; ++i) {
+        const int pw = JpegFrameDecoder::planeWidth(*header, i),
+                  ph = JpegFrameDecoder::planeHeight(*header, i);
+        if (pw <= 0 || ph <= 0)
+            return nullptr;
+        direct[i] = pw == targetWidth[i] && ph == targetHeight[i];
+        if (direct[i]) {
+            planes[i] = targetPlane[i];
+            strides[i] = targetWidth[i];
+        } else {
+            scratch_[i].resize(std::size_t(pw) * ph);
+            planes[i] = scratch_[i].data();
+            strides[i] = pw;
+        }
+    }
+    if (!jpeg_.decodeToPlanes(data, size, *header, planes, strides))
+        return nullptr;
+    if (!direct[0])
+        libyuv::CopyPlane(planes[0], strides[0], image->y(), image->strideY(), w, h);
+    if (gray) {
+        std::memset(image->u(), 128, std::size_t(image->v() - image->u()) * 2);
+        return image;
+    }
+    for (int i = 1; i < 3; ++i) {
+        if (!direct[i])
+            libyuv::ScalePlane(planes[i], strides[i], JpegFrameDecoder::planeWidth(*header, i),
+                               JpegFrameDecoder::planeHeight(*header, i), targetPlane[i], targetWidth[i],
+                               targetWidth[i], targetHeight[i], libyuv::kFilterBilinear);
+    }
+    return image;
 }
 
 QImage I420PreviewRenderer::render(const I420Image &picture, bool fullRangeColor, int width, int height)

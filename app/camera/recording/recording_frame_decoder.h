@@ -21,11 +21,15 @@ class RecordingFrameDecoder
 {
   public:
     // The frame at full size in I420 (MJPEG: straight to Y'CbCr planes, chroma halved; raw
-    // formats converted with libyuv). Null for a frame that does not decode.
+    // formats converted with libyuv). Null for a frame that does not decode, and for an MJPEG
+    // frame whose header gives another size than the frame's own.
     std::shared_ptr<I420Image> decode(const CameraFrame &frame);
 
   private:
+    std::shared_ptr<I420Image> decodeJpeg(const CameraFrame &frame);
+
     JpegFrameDecoder jpeg_;
+    std::vector<std::uint8_t> scratch_[3]; // planes that do not fit the picture's layout
 };
 
 // JPEG frames carry full-range Y'CbCr; raw camera formats limited range.

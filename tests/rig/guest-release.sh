@@ -1,0 +1,68 @@
+# Guest side (busybox sh) of the release check: TarnelMac offscreen on the real V4L2 backend and
+# udev monitor (run-vm.sh -U) lets go of the microscope's video node at once when the cable is
+# pulled, not only when the next camera starts. Measured on /proc: from the unplug command until
+# the process holds no /dev/video* descriptor at all, in two rounds.
+. ./lib.sh
+. ./guest-common.sh
+
+check "emulated microscope enumerated" start_gadget $GADGET_OPTS
+check "uvcvideo created the video node" wait_microscope_node 20
+udevadm settle -t 30
+mkdir -p /tmp/rt /tmp/home
+chmod 700 /tmp/rt
+export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen
+
+commits() { grep -c 'commit:' /tmp/gadget.log; }
+wait_commits() {  # wait_commits N SECONDS: until the emulator has seen N stream commits
+    i=0
+    while [ $i -lt $(($2 * 5)) ]; do [ "$(commits)" -ge "$1" ] && return 0; sleep 0.2; i=$((i + 1)); done
+    return 1
+}
+# The descriptors of the app that point at a video node, removed or not ("/dev/video0 (deleted)").
+video_fds() {
+    for _fd in /proc/$app/fd/*; do
+        case $(readlink "$_fd" 2>/dev/null) in /dev/video*) echo "$_fd" ;; esac
+    done
+}
+holds_video() { [ -n "$(video_fds)" ]; }
+
+./TarnelMac >/tmp/app.out 2>&1 &
+app=$!
+check "app: starts streaming from the microscope" wait_commits 1 90
+sleep 2
+check "app: holds a video node while streaming" holds_video
+
+for round in 1 2; do
+    t0=$(up)
+    ctl unplug
+    # Up to 10 s, so that a late release shows how late it is.
+    released=
+    i=0
+    while [ $i -lt 100 ]; do
+        holds_video || { released=$(up); break; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    if [ -n "$released" ]; then
+        ms=$(ms_between "$t0" "$released")
+        echo "INFO round $round: no video node held $ms ms after the unplug"
+        check "round $round: video node let go within 2 s of the unplug" [ "$ms" -le 2000 ]
+    else
+        echo "INFO round $round: still holding $(video_fds | while read -r f; do readlink "$f"; done) 10 s after the unplug"
+        check "round $round: video node let go within 2 s of the unplug" false
+    fi
+    check "round $round: app keeps running" kill -0 $app
+    n=$(commits)
+    ctl plug
+    check "round $round: node back" wait_microscope_node 30
+    check "round $round: app streams again by itself" wait_commits $((n + 1)) 90
+    sleep 2
+    check "round $round: app holds the new node" holds_video
+done
+
+kill -TERM $app
+wait $app
+status=$?
+show "TarnelMac output (exit $status)" /tmp/app.out
+check "app: quits through its normal teardown on SIGTERM (exit 0)" [ "$status" = 0 ]
+exit $fails
