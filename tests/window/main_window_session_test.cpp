@@ -170,6 +170,35 @@ class MainWindowSessionTest : public QObject
                      "microscope"));
     }
 
+    void aLostStreamIsALostCameraThatTheChecksFindAgain()
+    {
+        WindowHarness h;
+        MainWindowTestAccess &a = *h.access;
+        h.finishLaunching();
+        h.deliverFrame();
+        h.window->session().cameraControllerDidLoseStream(a.camera(),
+                                                          QStringLiteral("Camera stopped responding"));
+        QCOMPARE(a.status()->text(), QStringLiteral("Camera stopped responding"));
+        QVERIFY(a.holdingLastFrame());
+        QCOMPARE(a.barMessage()->text(), unavailableText);
+        QVERIFY(!a.hasLastRawFrame());
+        QVERIFY(!a.buttonHelperRunning());
+        QVERIFY(a.reconnectPending());
+
+        // The microscope is still there: the check starts it again, and its frames show.
+        h.advance(1.0);
+        QVERIFY(!a.waitingForReconnect());
+        QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
+        h.deliverFrame();
+        QVERIFY(!a.holdingLastFrame());
+
+        // A report that comes after the camera was stopped changes nothing.
+        h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
+        const QString status = a.status()->text();
+        h.window->session().cameraControllerDidLoseStream(a.camera(), QStringLiteral("late"));
+        QCOMPARE(a.status()->text(), status);
+    }
+
     void sixChecksThenNone()
     {
         WindowHarness h;

@@ -444,4 +444,19 @@ void CameraSessionFlow::cameraController(CameraController &, bool didChangeRecor
     parts_.recording->cameraDidChangeRecording(didChangeRecording, url);
 }
 
+// The stream ended by itself (a stall the engine gave up on, a device error, or an unplug the
+// hotplug monitor has not reported yet): the camera is lost, as after an unplug, and the
+// reconnect checks look for it again.
+void CameraSessionFlow::cameraControllerDidLoseStream(CameraController &, const QString &reason)
+{
+    if (!acceptsCameraFrames_)
+        return;
+    parts_.recording->stopActiveRecordingForSessionEnd(true);
+    endSessionForUnplugOrSleep();
+    parts_.view->clearLastRawFrame();
+    showUnavailable();
+    parts_.status->setSteadyStatusText(reason);
+    scheduleAutoReconnect(reconnectRetryInterval);
+}
+
 } // namespace tarnel

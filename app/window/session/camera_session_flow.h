@@ -77,6 +77,7 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
     void cameraController(CameraController &controller, const QString &didChangeStatus) override;
     void cameraController(CameraController &controller, bool didChangeRecording,
                           const std::optional<QString> &url) override;
+    void cameraControllerDidLoseStream(CameraController &controller, const QString &reason) override;
 
     void refreshDevicesAndStart();
     void startSelectedCamera();
