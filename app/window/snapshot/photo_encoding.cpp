@@ -4,6 +4,7 @@
 #include <libyuv/convert_from_argb.h>
 #include <png.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <memory>
@@ -57,7 +58,12 @@ bool writePng(const std::vector<std::uint8_t> &rgb, int width, int height, const
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, settings.compressionLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.adaptiveFilters ? PNG_ALL_FILTERS : PNG_FILTER_UP);
+    const int filters = settings.filters == PngSettings::Filters::Adaptive ? PNG_ALL_FILTERS
+                        : settings.filters == PngSettings::Filters::Up     ? PNG_FILTER_UP
+                                                                           : PNG_FILTER_PAETH;
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+    if (settings.runLengthOnly)
+        png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     const std::size_t stride = std::size_t(width) * 3;
     for (int y = 0; y < height; ++y)

@@ -47,8 +47,10 @@ std::optional<PhotoWriteError> writeFileAtomically(const std::vector<std::uint8_
     MovieFileOpenResult opened = files.create(temporary);
     if (!opened.file)
         return cannotCreateDestination(format);
-    // close() syncs the data to the disk before the rename makes it visible.
+    // The data reaches the disk before the rename makes it visible under the final name.
     int error = opened.file->write(bytes.data(), bytes.size());
+    if (error == 0)
+        error = opened.file->sync();
     const int closed = opened.file->close();
     if (error == 0)
         error = closed;
