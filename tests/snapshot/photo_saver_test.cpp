@@ -2,6 +2,7 @@
 
 #include "app/window/snapshot/photo_saver.h"
 #include "platform/simulated/test_pattern.h"
+#include "platform/sound/sound_effects.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -75,6 +76,16 @@ TEST(PhotoSaver, FinishesThePhotoButSkipsTheAnswerWhenGone)
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("a.jpg")));
+}
+
+TEST(DesktopSound, ConfirmationWithoutASoundServerIsSilentAndReturns)
+{
+    // Test machines have no sound server or theme: the sound is skipped, nothing waits for it.
+    auto sounds = makeDesktopSoundEffects();
+    sounds->playConfirmation();
+    sounds->playConfirmation();
+    sounds.reset();
+    SUCCEED();
 }
 
 } // namespace
