@@ -7,7 +7,7 @@ namespace tarnel
 
 QWidget *MainWindowTestAccess::previewContainer() const
 {
-    return w.previewContainer;
+    return w.widgets().previewContainer;
 }
 
 WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool demo)
@@ -41,7 +41,7 @@ void WindowHarness::finishLaunching()
 
 void WindowHarness::deliverFrame(int width, int height)
 {
-    window->cameraController(access->camera(), patternFrame(width, height));
+    window->session().cameraController(access->camera(), patternFrame(width, height));
 }
 
 SimulatedCameraConfig WindowHarness::manualMicroscope()
