@@ -4,7 +4,9 @@
 //   PreviewOverlayPresenter  what is drawn over the preview (black message, toasts, bars)
 //   StatusLine               the status text and its history
 //   ViewState                zoom, mirror, rotation and the display path
-//   RecordingControl         the Record / Stop button and the recording's reports
+//   SaveFolder               the save folder: its check, Open Folder and Choose Folder
+//   RecordingControl         the Record / Stop button, the free-space guard, the recording's reports
+//   SnapshotControl          Snap and the photo format; photos are made off the UI thread
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
 //
@@ -12,10 +14,14 @@
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/camera/recording/movie_file.h"
+#include "app/core/free_space.h"
 #include "app/window/layout/main_window_widgets.h"
+#include "app/window/recording/save_folder.h"
 #include "app/window/ui_scheduler.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
+#include "platform/sound/sound_effects.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +37,7 @@ class ButtonHelperSchedule;
 class CameraSessionFlow;
 class PreviewOverlayPresenter;
 class RecordingControl;
+class SnapshotControl;
 class StatusLine;
 class ViewState;
 class WindowActions;
@@ -44,6 +51,12 @@ struct MainWindowEnvironment {
     std::unique_ptr<UiScheduler> scheduler;
     // The simulated microscope has no USB device behind it: the button helper is not started.
     bool demoMode = false;
+    // The desktop's sounds, the real volume's free space, the real file system for photos and
+    // the desktop's folder dialog and file manager when left empty.
+    std::unique_ptr<SoundEffects> sounds;
+    std::shared_ptr<const FreeSpaceProbe> freeSpace;
+    std::shared_ptr<MovieFileSystem> photoFiles;
+    SaveFolder::Desktop desktop;
 };
 
 class MainWindowController : public QObject
@@ -62,6 +75,8 @@ class MainWindowController : public QObject
     StatusLine &statusLine() const { return *status_; }
     ViewState &viewState() const { return *view_; }
     RecordingControl &recording() const { return *recording_; }
+    SnapshotControl &snapshots() const { return *snapshots_; }
+    SaveFolder &saveFolder() const { return *folder_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
     ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
@@ -81,8 +96,6 @@ class MainWindowController : public QObject
     void mirrorChanged();
     void rotationChanged();
     void languageChanged();
-    void photoFormatChanged();
-    void refreshPhotoFormatSelection();
     void teardown();
 
     MainWindowEnvironment env_;
@@ -95,7 +108,9 @@ class MainWindowController : public QObject
     std::unique_ptr<PreviewOverlayPresenter> overlays_;
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
+    std::unique_ptr<SaveFolder> folder_;
     std::unique_ptr<RecordingControl> recording_;
+    std::unique_ptr<SnapshotControl> snapshots_;
     std::unique_ptr<ButtonHelperSchedule> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
 };
