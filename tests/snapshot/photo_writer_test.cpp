@@ -1,6 +1,7 @@
 // Photo files: PNG is lossless, JPEG decodes to the picture, and every failure leaves neither a
 // partial file under the final name nor a temporary file beside it.
 
+#include "app/core/settings.h"
 #include "app/window/snapshot/photo_file_writer.h"
 #include "tests/recording/fake_movie_file_system.h"
 
@@ -191,6 +192,21 @@ TEST_F(MountedVolumeTest, ReadOnlyVolume)
     const auto error = savePhoto(rgbPicture(80, 60), PhotoFormat::Jpeg, target("a.jpg"), *files);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 1);
+    EXPECT_FALSE(isWritableOutputDirectory(mountPoint.path())); // the save-folder check agrees
+}
+
+TEST_F(MountedVolumeTest, SaveFolderCheckOnAFullVolume)
+{
+    if (!mountTmpfs(0, "size=8k"))
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_TRUE(isWritableOutputDirectory(mountPoint.path()));
+    QFile filler(QDir(mountPoint.path()).filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+    }
+    filler.close();
+    EXPECT_FALSE(isWritableOutputDirectory(mountPoint.path()));
+    EXPECT_EQ(filesIn(mountPoint.path()), QStringList{"filler"});
 }
 
 } // namespace
