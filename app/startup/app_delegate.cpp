@@ -1,6 +1,7 @@
 #include "app/startup/app_delegate.h"
 
 #include "app/core/localization.h"
+#include "app/core/platform_texts.h"
 #include "platform/camera_access/camera_access_check.h"
 
 #include <QMessageBox>
@@ -34,8 +35,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (accessCheck_ && !accessCheck_->canOpenEveryCamera() && showAccessAlert)
         showAccessAlert(
             localized(QStringLiteral("需要摄像头权限"), QStringLiteral("Camera permission required")),
-            localized(QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL。"),
-                      QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > Camera.")));
+            localized(platform_texts::cameraPermissionAdvice.chinese(),
+                      platform_texts::cameraPermissionAdvice.english()));
     mainWindow_ = std::make_unique<MainWindowController>(makeEnvironment_());
     mainWindow_->showWindow();
 }

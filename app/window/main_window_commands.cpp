@@ -8,6 +8,7 @@
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
+#include "app/window/report/auxiliary_windows.h"
 #include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/snapshot/snapshot_control.h"
@@ -59,9 +60,9 @@ QString snapshotSource(CommandOrigin origin)
 {
     switch (origin) {
     case CommandOrigin::Button:
-        return QStringLiteral("software button");
+        return localized(QStringLiteral("软件按钮"), QStringLiteral("software button"));
     case CommandOrigin::PhysicalButton:
-        return QStringLiteral("physical Snap button");
+        return localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button"));
     case CommandOrigin::Menu:
     case CommandOrigin::Keyboard:
         break;
@@ -148,13 +149,17 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
                                                        static_cast<int>(WindowCommand::RotateTo0));
         rotationChanged();
         break;
+    case WindowCommand::ShowDiagnosticReport:
+        auxiliary_->showDiagnosticReportWindow();
+        break;
+    case WindowCommand::ShowAbout:
+        auxiliary_->showAboutWindow();
+        break;
     case WindowCommand::OpenSaveFolder:
         folder_->openFolderClicked();
         break;
     case WindowCommand::ShowKeyboardShortcuts:
-    case WindowCommand::ShowDiagnosticReport:
-    case WindowCommand::ShowAbout:
-        // These windows come with their features.
+        // The shortcut list comes with its own window.
         break;
     case WindowCommand::Quit:
         window_->close();

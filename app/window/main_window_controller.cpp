@@ -7,8 +7,9 @@
 #include "app/window/preview_container.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/session/button_helper_schedule.h"
+#include "app/window/report/auxiliary_windows.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
@@ -77,8 +78,16 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     snapshots_ = std::make_unique<SnapshotControl>(std::move(snapshotParts));
     overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
-    buttons_ = std::make_unique<ButtonHelperSchedule>(
-        scheduler, env_.demoMode, [this] { return session_ ? session_->selectedCameraDevice() : nullptr; });
+    PhysicalButtonBridge::Window buttonWindow;
+    buttonWindow.selectedCameraDevice = [this] {
+        return session_ ? session_->selectedCameraDevice() : nullptr;
+    };
+    buttonWindow.perform = [this](WindowCommand command) {
+        actions_->trigger(command, CommandOrigin::PhysicalButton);
+    };
+    buttonWindow.status = status_.get();
+    buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
+                                                      std::move(env_.buttonHelper));
     CameraSessionFlow::Parts parts;
     parts.camera = env_.camera;
     parts.deviceMonitor = env_.deviceMonitor.get();
@@ -92,6 +101,8 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     parts.recording = recording_.get();
     parts.observer = buttons_.get();
     session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
+    auxiliary_ =
+        std::make_unique<AuxiliaryWindows>(window_, *status_, [this] { return diagnosticReportFacts(); });
 
     connectControls();
     applyStaticTexts();
@@ -110,6 +121,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    auxiliary_.reset();
     session_.reset();
     buttons_.reset();
     snapshots_.reset(); // waits for photos already asked for
@@ -120,6 +132,11 @@ MainWindowController::~MainWindowController()
     overlays_.reset();
     widgets_.preview.reset();
     delete window_;
+}
+
+PhysicalButtonController &MainWindowController::physicalButtons() const
+{
+    return buttons_->controller();
 }
 
 void MainWindowController::showWindow()
@@ -135,7 +152,7 @@ void MainWindowController::teardown()
     exitFullscreenPreview();
     if (recording_->isRecording())
         recording_->stopRecording();
-    buttons_->stop();
+    buttons_->controller().stopPhysicalButtonHelper();
     session_->shutDown();
 }
 

@@ -9,16 +9,21 @@
 //   SnapshotControl          Snap and the photo format; photos are made off the UI thread
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
+//   TextBinder               every fixed text of the window, relabelled on a language switch
+//   AuxiliaryWindows         the about window and the diagnostic report
 //
 // Thread: UI thread only. Camera callbacks, hotplug and sleep notifications all arrive there.
 
+#include "app/buttons/button_helper_client.h"
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
 #include "app/camera/recording/movie_file.h"
 #include "app/core/free_space.h"
+#include "app/core/ui_scheduler.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/ui_scheduler.h"
+#include "app/window/report/diagnostic_report.h"
+#include "app/window/text_binder.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
 #include "platform/sound/sound_effects.h"
@@ -33,7 +38,9 @@ class QWidget;
 namespace tarnel
 {
 
-class ButtonHelperSchedule;
+class AuxiliaryWindows;
+class PhysicalButtonBridge;
+class PhysicalButtonController;
 class CameraSessionFlow;
 class PreviewOverlayPresenter;
 class RecordingControl;
@@ -49,7 +56,9 @@ struct MainWindowEnvironment {
     std::unique_ptr<DeviceMonitor> deviceMonitor;
     std::unique_ptr<SleepWakeMonitor> sleepWake;
     std::unique_ptr<UiScheduler> scheduler;
-    // The simulated microscope has no USB device behind it: the button helper is not started.
+    // Runs the microscope's button helper; none for the simulated microscope, which has no USB
+    // device behind it.
+    std::unique_ptr<ButtonHelperClient> buttonHelper;
     bool demoMode = false;
     // The desktop's sounds, the real volume's free space, the real file system for photos and
     // the desktop's folder dialog and file manager when left empty.
@@ -79,13 +88,19 @@ class MainWindowController : public QObject
     SaveFolder &saveFolder() const { return *folder_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
-    ButtonHelperSchedule &buttonHelper() const { return *buttons_; }
+    PhysicalButtonController &physicalButtons() const;
+    AuxiliaryWindows &auxiliaryWindows() const { return *auxiliary_; }
+    // The window's fixed texts; parts that add texts of their own (the menu) bind them here so
+    // that a language switch relabels them too.
+    TextBinder &texts() { return texts_; }
     CameraController *camera() const { return env_.camera.get(); }
 
     // Carries out a command of the action table.
     void perform(WindowCommand command, CommandOrigin origin);
 
     void takeSnapshot(const QString &source);
+    // What the diagnostic report states, gathered now.
+    DiagnosticReportFacts diagnosticReportFacts() const;
     void enterFullscreenPreview();
     void exitFullscreenPreview();
 
@@ -93,6 +108,7 @@ class MainWindowController : public QObject
     void connectControls();
     void applyStaticTexts();
     void applyShortcutTooltips();
+    void fillLanguagePopup();
     void mirrorChanged();
     void rotationChanged();
     void languageChanged();
@@ -111,8 +127,10 @@ class MainWindowController : public QObject
     std::unique_ptr<SaveFolder> folder_;
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<SnapshotControl> snapshots_;
-    std::unique_ptr<ButtonHelperSchedule> buttons_;
+    std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
+    std::unique_ptr<AuxiliaryWindows> auxiliary_;
+    TextBinder texts_;
 };
 
 } // namespace tarnel

@@ -36,6 +36,11 @@ QString photoExtension()
     return currentPhotoFormatExtension();
 }
 
+void storeLanguageCode(const QString &code)
+{
+    openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), code);
+}
+
 void storeMirror(bool on)
 {
     openUserDefaults()->setValue(QLatin1String(mirrorDefaultsKey), on);

@@ -17,6 +17,7 @@ QString outputFolder();      // the usable save folder, created if needed
 QString videoExtension();    // "mov" or "mp4"
 QString photoExtension();    // "jpg" or "png"
 
+void storeLanguageCode(const QString &code);
 void storeMirror(bool on);
 void storeRotation(int degrees);
 void storeResolution(const CameraResolution &resolution);

@@ -11,7 +11,7 @@ QString chineseTextFor(const QString &english)
 {
     static const QHash<QString, QString> table = {
         {QStringLiteral("Language"), QStringLiteral("语言")},
-        {QStringLiteral("Camera"), QStringLiteral("相机")},
+        {QStringLiteral("Camera"), QStringLiteral("摄像头")},
         {QStringLiteral("Device"), QStringLiteral("设备")},
         {QStringLiteral("Refresh"), QStringLiteral("刷新")},
         {QStringLiteral("Resolution"), QStringLiteral("分辨率")},

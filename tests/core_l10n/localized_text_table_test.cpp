@@ -1,6 +1,8 @@
 #include "app/core/localized_text_table.h"
+#include "app/core/platform_texts.h"
 #include "tests/core_l10n/qstring_print.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringDecoder>
@@ -55,8 +57,8 @@ const char *const expectedKeys[] = {
     "Photo",
     "JPG",
     "PNG",
-    "Mac will sleep. Recording stopped.",
-    "Mac woke up. Reconnecting camera…",
+    "The computer will sleep. Recording stopped.",
+    "The computer woke up. Reconnecting camera…",
     "Ready",
     "Camera connected",
     "Camera disconnected",
@@ -67,7 +69,7 @@ const char *const expectedKeys[] = {
     "Live preview will resume automatically after reconnecting the microscope",
     "Camera unavailable",
     "Retrying automatically...",
-    "Allow TARNEL access in System Settings > Privacy & Security > Camera.",
+    "Allow TARNEL camera access: join the video group or log in directly at this computer.",
     "Photo captured",
     "Mirror",
     "Rotate",
@@ -101,7 +103,8 @@ const char *const expectedKeys[] = {
     "Saved photo: ",
     "Save failed: ",
     "Camera permission required",
-    "Allow TARNEL in System Settings > Privacy & Security > Camera.",
+    "Allow TARNEL to use the camera: add your user to the video group (sudo usermod -aG video $USER), then "
+    "log in again.",
     "Physical button connection error. Please reconnect the microscope or try again.",
     "Auto / System",
     "Language",
@@ -123,6 +126,32 @@ const char *const expectedKeys[] = {
     "Exit Fullscreen",
     "keyboard shortcut",
     "Help",
+    "Camera unavailable · Retrying...",
+    "Camera detected · Reconnecting...",
+    "Camera disconnected · Waiting to reconnect...",
+    "Device disconnected. Please reconnect the device.",
+    "Disk space was low. Recording stopped and saved.",
+    "Disk space is low. Recording stopped automatically. Available: ",
+    "Not enough disk space to start recording. Available: ",
+    "Save folder was not writable. Using safe folder: ",
+    "Cannot write to save folder: ",
+    "Cannot write to selected folder: ",
+    "Photo format updated",
+    "Cannot create JPEG destination",
+    "Cannot write JPEG",
+    "Cannot create PNG destination",
+    "Cannot write PNG",
+    "About TARNEL",
+    "Quit TARNEL",
+    "Digital Microscope Software",
+    "Supports preview, snapshot, video recording",
+    "software zoom",
+    "OK",
+    "Diagnostic report copied",
+    "Space",
+    "Esc",
+    "Ctrl + R",
+    "Ctrl + F",
 };
 
 QString text(const char *utf8)
@@ -199,16 +228,51 @@ TEST(L10nTextTable, TranslationsKeepTheKeysPunctuationRole)
     }
 }
 
-TEST(L10nTextTable, ProductAndMakerNamesStayAsWritten)
+// Names, file types and what a user types (the group name, the command) are never translated.
+TEST(L10nTextTable, LiteralsStayAsWritten)
 {
+    const struct {
+        const char *inKey;
+        const char *inEveryTranslation;
+    } literals[] = {
+        {"TARNEL", "TARNEL"},     {"Mobrey", "Mobrey"},
+        {"JPEG", "JPEG"},         {"PNG", "PNG"},
+        {"video group", "video"}, {"sudo usermod -aG video $USER", "sudo usermod -aG video $USER"},
+    };
     for (const LocalizedTextRow &row : localizedTextTable) {
-        for (const char *name : {"TARNEL", "Mobrey"}) {
-            if (!text(row.english).contains(QLatin1String(name)))
+        for (const auto &literal : literals) {
+            if (!text(row.english).contains(QLatin1String(literal.inKey)))
                 continue;
             for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column)
-                EXPECT_TRUE(text(row.translations[column]).contains(QLatin1String(name)))
+                EXPECT_TRUE(
+                    text(row.translations[column]).contains(QLatin1String(literal.inEveryTranslation)))
                     << row.english << " [" << localizedTextLanguages[column] << "]";
         }
+    }
+}
+
+// Instructions and names that belong to another operating system would tell the user
+// something untrue here.
+TEST(L10nTextTable, NoTextNamesAnotherOperatingSystem)
+{
+    const QRegularExpression foreign(QStringLiteral("\\bMac\\b|macOS|System Settings|Privacy & Security"));
+    for (const LocalizedTextRow &row : localizedTextTable) {
+        EXPECT_FALSE(text(row.english).contains(foreign)) << row.english;
+        for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column)
+            EXPECT_FALSE(text(row.translations[column]).contains(foreign))
+                << row.english << " [" << localizedTextLanguages[column] << "]";
+    }
+}
+
+TEST(L10nTextTable, PlatformMessagesAreKeys)
+{
+    for (const SourceText &message :
+         {platform_texts::cameraPermissionAdvice, platform_texts::cameraAccessHint,
+          platform_texts::computerWillSleep, platform_texts::computerWokeUp}) {
+        EXPECT_TRUE(
+            std::any_of(localizedTextTable.begin(), localizedTextTable.end(),
+                        [&](const LocalizedTextRow &r) { return std::string_view(r.english) == message.en; }))
+            << message.en;
     }
 }
 

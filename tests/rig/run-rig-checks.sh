@@ -19,11 +19,15 @@
 #     probes              TarnelPhotoProbe and TarnelHIDProbe, without and with uvcvideo
 #     camera              V4L2 backend (list, capture MJPEG/YUYV from the microscope and vivid) and
 #                         the udev hotplug monitor, under systemd-udevd
-#     app                 TarnelMac (offscreen) streams from the microscope and, after a cable
-#                         pull, streams again by itself
+#     app                 TarnelMac (offscreen) streams from the microscope, starts TarnelUSBButtons
+#                         beside uvcvideo and acts on a Zoom+ and a Snap press; after a cable pull
+#                         it streams again by itself and the buttons work again; a killed
+#                         TarnelMac takes its helper with it
 #
-# Environment: RIG_CACHE (writable cache of the rig; set it), TARNEL_RIG_DIR (the rig; default
-# ../shared/rig next to the repository). Needs root (the rig installs its tools with apt-get).
+# Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
+# (the rig; default ../shared/rig next to the repository), TARNEL_RIG_SNAPSHOT_CHECK=1 (app: a
+# Snap press must also save a full-resolution JPEG). Needs root (the rig installs its tools with
+# apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
 # Trees configured with -DTARNEL_SANITIZE=thread or =address run as well: a sanitizer report
 # changes a program's exit status and so fails the checks; tsan.supp names what the
@@ -31,7 +35,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-rig=${TARNEL_RIG_DIR:-$(cd "$repo/.." && pwd)/shared/rig}
+# The rig: TARNEL_RIG_DIR, else a shared/rig folder beside the checkout or beside its parent
+# (a worktree of it), else where this machine keeps it.
+rig=${TARNEL_RIG_DIR:-}
+if [ -z "$rig" ]; then
+    for candidate in "$repo/../shared/rig" "$repo/../../shared/rig" /work/shared/rig; do
+        [ -x "$candidate/run-vm.sh" ] && { rig=$(cd "$candidate" && pwd); break; }
+    done
+fi
 export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
 build=
 jobs=2
@@ -43,7 +54,7 @@ while getopts "B:j:" opt; do
     esac
 done
 shift $((OPTIND - 1))
-[ -x "$rig/run-vm.sh" ] || { echo "rig not found at $rig (set TARNEL_RIG_DIR)" >&2; exit 2; }
+[ -n "$rig" ] && [ -x "$rig/run-vm.sh" ] || { echo "rig not found (set TARNEL_RIG_DIR)" >&2; exit 2; }
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
 scenarios=("$@")
@@ -117,8 +128,9 @@ scenario() {
             qt=$("$rig/tests/qt-offscreen-files.sh" "$tools" | sed 's|-f [^ ]*/qtshot ||') ||
                 { echo "FAIL app (Qt files)"; failed=$((failed + 1)); return; }
             # shellcheck disable=SC2086
-            run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
-                -- 'sh guest-app.sh' ;;
+            run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" -f "$buttons:/root/TarnelUSBButtons" $qt \
+                "${gadget[@]}" -m uvcvideo -m evdev \
+                -- "GADGET_OPTS=-x SNAPSHOT_CHECK=${TARNEL_RIG_SNAPSHOT_CHECK:-0} sh guest-app.sh" ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }

@@ -21,6 +21,26 @@ TEST(StopSignals, SigintAndSigtermOnlyClearTheRunFlag)
     processRunFlag() = true;
 }
 
+// The viewer starts the tool with both signals blocked; one that arrived meanwhile stops it as
+// soon as the handlers are in place.
+TEST(StopSignals, SignalHeldDuringStartUpStopsTheToolOnceHandled)
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr), 0);
+    processRunFlag() = true;
+    ASSERT_EQ(std::raise(SIGTERM), 0); // pending: the default action would end the test program
+    installStopSignalHandlers();
+    EXPECT_FALSE(processRunFlag().load());
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, SIGTERM));
+    EXPECT_FALSE(sigismember(&mask, SIGINT));
+    processRunFlag() = true;
+}
+
 // A long poll interval must not hold up a stop: the sleep ends once the signal has cleared the flag.
 TEST(StopSignals, SleepEndsAfterTheSignal)
 {

@@ -66,10 +66,10 @@ class MainWindowSessionTest : public QObject
         // The controller's own report follows from its session queue.
         const QString noCamera = QStringLiteral("No camera found. Connect the microscope and click Refresh.");
         QTRY_COMPARE(a.status()->text(), noCamera);
-        QCOMPARE(a.blackMessage()->text(),
-                 QStringLiteral(
-                     "Camera unavailable\nAllow TARNEL access in System Settings > Privacy & Security > "
-                     "Camera."));
+        QCOMPARE(
+            a.blackMessage()->text(),
+            QStringLiteral("Camera unavailable\nAllow TARNEL camera access: join the video group or log in "
+                           "directly at this computer."));
     }
 
     void aCameraThatIsNotTheMicroscopeIsStillUsed()
@@ -232,7 +232,7 @@ class MainWindowSessionTest : public QObject
         QVERIFY(a.blackMessageShown());
         QCOMPARE(a.blackMessage()->text(),
                  QStringLiteral("System is sleeping\nThe camera will reconnect automatically after wake"));
-        QCOMPARE(a.status()->text(), QStringLiteral("Mac will sleep. Recording stopped."));
+        QCOMPARE(a.status()->text(), QStringLiteral("The computer will sleep. Recording stopped."));
         QVERIFY(!h.sleepWake->holdsSleepDelay()); // nothing to finish: sleep may go ahead
         h.deliverFrame();                         // still on its way when the camera was stopped
         QVERIFY(a.blackMessageShown());
@@ -241,7 +241,7 @@ class MainWindowSessionTest : public QObject
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
 
         h.sleepWake->simulateWake();
-        QCOMPARE(a.status()->text(), QStringLiteral("Mac woke up. Reconnecting camera…"));
+        QCOMPARE(a.status()->text(), QStringLiteral("The computer woke up. Reconnecting camera…"));
         // A frame was shown before the sleep: the reconnect bar replaces the black message.
         QVERIFY(!a.blackMessageShown());
         QCOMPARE(a.barMessage()->text(), reconnectingText);

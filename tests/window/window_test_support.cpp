@@ -36,8 +36,15 @@ WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool de
         openedFolders << folder;
         return true;
     };
+    FakeButtonHelperClient *client = nullptr;
+    if (!demo) {
+        auto fake = std::make_unique<FakeButtonHelperClient>();
+        client = fake.get();
+        environment.buttonHelper = std::move(fake);
+    }
     window = std::make_unique<MainWindowController>(std::move(environment));
     access = std::make_unique<MainWindowTestAccess>(*window);
+    access->buttonClient = client;
     window->window()->resize(1260, 780);
 }
 

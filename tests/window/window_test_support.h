@@ -7,8 +7,8 @@
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/session/button_helper_schedule.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
@@ -25,6 +25,22 @@
 
 namespace tarnel
 {
+
+// Stands in for the button helper process: remembers whether it runs and how it was started.
+struct FakeButtonHelperClient : ButtonHelperClient {
+    void start(const QString &vid, const QString &pid, const std::optional<QString> &location, bool,
+               bool) override
+    {
+        running = true;
+        ++starts;
+        lastArguments = {vid, pid, location.value_or(QString())};
+    }
+    void stop() override { running = false; }
+
+    bool running = false;
+    int starts = 0;
+    QStringList lastArguments;
+};
 
 // Reads the window's state through its parts' public operations.
 class MainWindowTestAccess
@@ -59,7 +75,8 @@ class MainWindowTestAccess
     bool reconnectPending() const { return w.session().isReconnectPending(); }
     bool zoomAnimating() const { return w.viewState().isZoomAnimating(); }
     double zoomFactor() const { return w.viewState().zoomFactor(); }
-    bool buttonHelperRunning() const { return w.buttonHelper().helperRunning(); }
+    FakeButtonHelperClient *buttonClient = nullptr; // none in demo mode
+    bool buttonHelperRunning() const { return buttonClient && buttonClient->running; }
     bool hasLastRawFrame() const { return !w.viewState().lastRawFrame().isNull(); }
     CameraResolution currentResolution() const { return w.session().currentResolution(); }
     int rotationDegrees() const { return w.viewState().rotationDegrees(); }

@@ -133,10 +133,10 @@ class WindowViewsTest : public QObject
         if (granted)
             QVERIFY(alerts.isEmpty());
         else
-            QCOMPARE(alerts,
-                     QStringList({QStringLiteral("Camera permission required"),
-                                  QStringLiteral("Allow TARNEL in System Settings > Privacy & Security > "
-                                                 "Camera.")}));
+            QCOMPARE(alerts, QStringList({QStringLiteral("Camera permission required"),
+                                          QStringLiteral(
+                                              "Allow TARNEL to use the camera: add your user to the video "
+                                              "group (sudo usermod -aG video $USER), then log in again.")}));
         delegate.applicationWillTerminate();
         QVERIFY(!delegate.mainWindow());
     }

@@ -83,13 +83,15 @@ QWidget *row(QLabel *&labelRef, const QString &textEn, QWidget *control)
     return line;
 }
 
+// "text-align: center" keeps a button's icon beside its title in right-to-left layouts too (the
+// style otherwise pushes the title to the far edge).
 void stylePrimaryButton(QPushButton *button)
 {
     button->setFont(systemFont(12, QFont::Medium));
     button->setFixedHeight(controlHeight);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
-                       " padding: 0px 8px; }"
+                       " padding: 0px 8px; text-align: center; }"
                        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %5; }"
                        "QPushButton:disabled { color: %6; background: %7; }")
             .arg(cssColor(blueButton), cssColor(primaryText), cssColor(blue), cssColor(blue),
@@ -102,7 +104,7 @@ void styleSecondaryButton(QPushButton *button)
     button->setFixedHeight(controlHeight);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                       " padding: 0px 8px; }"
+                       " padding: 0px 8px; text-align: center; }"
                        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %5; }"
                        "QPushButton:disabled { color: %6; }")
             .arg(cssColor(buttonBackground), cssColor(bodyText), cssColor(buttonBorder),

@@ -6,8 +6,8 @@
 //
 // Thread: UI thread only. Delays run on UiTimers; each holds the presenter through a QPointer.
 
+#include "app/core/ui_scheduler.h"
 #include "app/window/overlay/preview_surface.h"
-#include "app/window/ui_scheduler.h"
 
 #include <QColor>
 #include <QImage>
@@ -96,7 +96,7 @@ class PreviewOverlayPresenter : public QObject
     bool hasShownFrame_ = false;
     QImage lastImage_;
 
-    QString blackTitleZh_ = QStringLiteral("相机已断开");
+    QString blackTitleZh_ = QStringLiteral("摄像头已断开");
     QString blackTitleEn_ = QStringLiteral("Camera disconnected");
     QString blackSubtitleZh_ = QStringLiteral("重新连接显微镜后，实时预览将自动恢复");
     QString blackSubtitleEn_ =

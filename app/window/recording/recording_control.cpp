@@ -193,7 +193,8 @@ void RecordingControl::updateRecordButton()
                                  : localizedUiText(QStringLiteral("Record")));
     button->setIcon(symbolIcon(isRecording_ ? QStringLiteral("stop.circle") : QStringLiteral("record.circle"),
                                isRecording_ ? TarnelTheme::recordRed : TarnelTheme::primaryText));
-    QString indicator = QStringLiteral("\u25CF ") + localizedUiText(QStringLiteral("REC"));
+    QString indicator =
+        QStringLiteral("\u25CF ") + localized(QStringLiteral("录像中"), QStringLiteral("REC"));
     if (isRecording_)
         indicator += QLatin1Char(' ') + formattedRecordingElapsedTime();
     widgets_.recIndicatorLabel->setText(indicator);

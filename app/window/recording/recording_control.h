@@ -15,7 +15,7 @@
 // Thread: UI thread only. The tick runs on a UiTimer holding the control through a QPointer.
 
 #include "app/core/recording_guard.h"
-#include "app/window/ui_scheduler.h"
+#include "app/core/ui_scheduler.h"
 
 #include <QObject>
 #include <QString>

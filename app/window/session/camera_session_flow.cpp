@@ -4,6 +4,7 @@
 #include "app/camera/device_monitor.h"
 #include "app/camera/microscope_identification.h"
 #include "app/core/localization.h"
+#include "app/core/platform_texts.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/status/status_line.h"
@@ -113,8 +114,7 @@ void CameraSessionFlow::showUnavailable()
                                                     TarnelTheme::warningOrange))
         parts_.overlays->showPreviewBlackMessage(
             QStringLiteral("摄像头不可用"), QStringLiteral("Camera unavailable"),
-            QStringLiteral("请在“系统设置 > 隐私与安全性 > 摄像头”中允许 TARNEL 访问。"),
-            QStringLiteral("Allow TARNEL access in System Settings > Privacy & Security > Camera."));
+            platform_texts::cameraAccessHint.chinese(), platform_texts::cameraAccessHint.english());
 }
 
 void CameraSessionFlow::showReconnecting()
@@ -188,6 +188,9 @@ void CameraSessionFlow::startSelectedCamera()
     if (device)
         uniqueID = device->uniqueID;
 
+    if (parts_.observer)
+        parts_.observer->cameraSessionStarting(device);
+
     const bool holding = parts_.overlays->isHoldingLastFrameDuringReconnect();
     if (!device && holding)
         showUnavailable();
@@ -201,8 +204,6 @@ void CameraSessionFlow::startSelectedCamera()
     acceptsCameraFrames_ = true;
     if (parts_.camera)
         parts_.camera->start(uniqueID, currentResolution_);
-    if (parts_.observer)
-        parts_.observer->cameraSessionStarting(device);
 }
 
 void CameraSessionFlow::deviceChanged()
@@ -352,9 +353,8 @@ void CameraSessionFlow::workspaceWillSleep()
         QStringLiteral("系统正在睡眠"), QStringLiteral("System is sleeping"),
         QStringLiteral("唤醒后摄像头将自动重新连接"),
         QStringLiteral("The camera will reconnect automatically after wake"));
-    parts_.status->showTransientStatus(QStringLiteral("电脑即将睡眠，录像已停止。"),
-                                       QStringLiteral("Mac will sleep. Recording stopped."),
-                                       sleepWakeMessageSeconds);
+    parts_.status->showTransientStatus(platform_texts::computerWillSleep.chinese(),
+                                       platform_texts::computerWillSleep.english(), sleepWakeMessageSeconds);
     if (recordingWasActive)
         releaseSleepDelayWhenRecordingFinished();
     else if (parts_.sleepWake)
@@ -393,9 +393,8 @@ void CameraSessionFlow::workspaceDidWake()
     waitingForMicroscopeReconnect_ = true;
     reconnectRetryCount_ = 0;
     showReconnecting();
-    parts_.status->showTransientStatus(QStringLiteral("电脑已唤醒，正在重新连接摄像头…"),
-                                       QStringLiteral("Mac woke up. Reconnecting camera…"),
-                                       sleepWakeMessageSeconds);
+    parts_.status->showTransientStatus(platform_texts::computerWokeUp.chinese(),
+                                       platform_texts::computerWokeUp.english(), sleepWakeMessageSeconds);
     parts_.view->resetImageZoomToDefaultForNewSession();
     scheduleAutoReconnect(reconnectDelayAfterWake);
 }
@@ -423,7 +422,7 @@ void CameraSessionFlow::handleControllerStatus(const QString &status)
             parts_.overlays->dismissBlackMessage();
         else
             showReconnecting();
-        parts_.status->setSteadyStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
+        parts_.status->setSteadyStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"));
     } else if (status == localized(QStringLiteral("录像已开始"), QStringLiteral("Recording started")) ||
                status == localized(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"))) {
         // The recording's own report shows these, once.

@@ -10,7 +10,7 @@
 #include "app/camera/camera_controller_delegate.h"
 #include "app/camera/camera_device.h"
 #include "app/camera/camera_resolution.h"
-#include "app/window/ui_scheduler.h"
+#include "app/core/ui_scheduler.h"
 
 #include <QObject>
 #include <memory>

@@ -5,8 +5,8 @@
 //
 // Thread: UI thread only. The restore delay runs on a UiTimer holding the line through a QPointer.
 
+#include "app/core/ui_scheduler.h"
 #include "app/window/status/status_history.h"
-#include "app/window/ui_scheduler.h"
 
 #include <QObject>
 #include <QString>

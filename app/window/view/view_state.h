@@ -7,7 +7,7 @@
 // Thread: UI thread only. The zoom animation runs on a UiTimer holding the state through a
 // QPointer.
 
-#include "app/window/ui_scheduler.h"
+#include "app/core/ui_scheduler.h"
 #include "app/window/view_transform.h"
 
 #include <QImage>

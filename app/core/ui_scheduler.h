@@ -1,8 +1,8 @@
 #pragma once
-// The window's clock and its timers. Every delayed action of the window (reconnect check,
-// helper restart, status restore, toast expiry and blink, zoom animation) runs on a UiTimer
-// made here, so tests can replace real time with a manual clock and step through the delays
-// exactly. UI thread only.
+// The application's clock and its timers. Every delayed action of the window and its
+// collaborators (reconnect check, helper restart, status restore, toast expiry and blink, zoom
+// animation) runs on a UiTimer made here, so tests can replace real time with a manual clock and
+// step through the delays exactly. UI thread only.
 
 #include <QObject>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/window/ui_scheduler.h"
+#include "app/core/ui_scheduler.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

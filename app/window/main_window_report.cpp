@@ -1,0 +1,50 @@
+// The facts of the diagnostic report, gathered from the window's parts when a report is made.
+
+#include "app/window/main_window_controller.h"
+
+#include "app/buttons/physical_button_controller.h"
+#include "app/core/localization.h"
+#include "app/core/settings.h"
+#include "app/window/recording/recording_control.h"
+#include "app/window/report/system_facts.h"
+#include "app/window/session/camera_session_flow.h"
+#include "app/window/status/status_line.h"
+#include "app/window/view/view_state.h"
+#include "app/window/window_settings.h"
+
+namespace tarnel
+{
+
+DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
+{
+    DiagnosticReportFacts facts;
+    facts.generated = QDateTime::currentDateTimeUtc();
+    facts.system = gatherSystemFacts();
+    facts.languageCode = currentLanguageCode();
+
+    if (const CameraDevice *device = session_->selectedCameraDevice()) {
+        facts.selectedDeviceName = QString::fromStdString(device->localizedName);
+        facts.selectedDeviceUniqueID = QString::fromStdString(device->uniqueID);
+    }
+    facts.selectedResolutionTitle = session_->currentResolution().title();
+    facts.availableResolutionCount = static_cast<int>(session_->availableResolutions().size());
+
+    facts.saveFolderPath = window_settings::outputFolder();
+    facts.saveFolderWritable = isWritableOutputDirectory(facts.saveFolderPath);
+    facts.availableSpaceBytes = availableDiskSpaceBytes(facts.saveFolderPath);
+    facts.videoExtension = window_settings::videoExtension();
+    facts.photoExtension = window_settings::photoExtension();
+    facts.isRecording = recording_->isRecording();
+    facts.isStoppingRecording = recording_->isStoppingRecording();
+    facts.currentRecordingPath = recording_->currentRecordingURL();
+
+    facts.zoomFactor = view_->zoomFactor();
+    facts.horizontalMirror = view_->horizontalMirror();
+    facts.rotationDegrees = view_->rotationDegrees();
+
+    facts.physicalButtonStatus = physicalButtons().physicalButtonStatusText();
+    facts.recentStatusMessages = status_->recentStatusMessages();
+    return facts;
+}
+
+} // namespace tarnel
