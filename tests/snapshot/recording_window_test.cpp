@@ -104,6 +104,10 @@ class RecordingWindowTest : public QObject
         const auto movie = test::probeMovie(file.toStdString());
         QVERIFY(movie);
         QCOMPARE(movie->width, 1280);
+        // The controller's status and its recording report say the same: each shows once.
+        const QStringList recent = h.window->statusLine().recentStatusMessages();
+        QCOMPARE(recent.filter(QStringLiteral("Recording started")).size(), 1);
+        QCOMPARE(recent.filter(QStringLiteral("Recording saved")).size(), 1);
     }
 
     void formatIsLockedWhileRecording()
