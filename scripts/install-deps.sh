@@ -10,12 +10,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6svg6
   libudev-dev libturbojpeg0-dev libjpeg62-turbo-dev libyuv-dev libpng-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev
-  libusb-1.0-0-dev
+  libusb-1.0-0-dev libcanberra-dev
   # interface languages: CJK, Arabic, Devanagari, Thai, ...
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus ffmpeg xdotool
+  xvfb xauth dbus ffmpeg xdotool libjpeg-turbo-progs
   # the Debian package: icon renders, dpkg-shlibdeps, desktop entry and AppStream checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )

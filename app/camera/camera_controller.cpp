@@ -3,6 +3,7 @@
 #include "app/camera/microscope_identification.h"
 #include "app/camera/preview_renderer.h"
 #include "app/camera/recording/recording_frame_decoder.h"
+#include "app/camera/view_geometry.h"
 #include "app/core/localization.h"
 #include "app/core/thread_checks.h"
 
@@ -61,17 +62,8 @@ PreviewSize previewSizeForFrame(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return {0, 0};
-    constexpr std::int64_t boxWidth = 960, boxHeight = 540;
-    const double scale = std::min({double(boxWidth) / width, double(boxHeight) / height, 1.0});
-    if (scale >= 0.999)
-        return {width, height};
-    // Integer arithmetic on the limiting side, so 960 × 541 lands on exactly 540 rows.
-    if (boxWidth * height <= boxHeight * width) {
-        const auto h = std::int64_t(height) * boxWidth / width;
-        return {int(boxWidth), int(std::max<std::int64_t>(1, h))};
-    }
-    const auto w = std::int64_t(width) * boxHeight / height;
-    return {int(std::max<std::int64_t>(1, w)), int(boxHeight)};
+    const PixelSize size = previewCapSize(width, height);
+    return {size.width, size.height};
 }
 
 std::optional<CameraFormat> formatForResolution(const CameraDevice &device,
@@ -406,14 +398,16 @@ void CameraController::postRecordingState(bool active, const std::optional<QStri
     });
 }
 
+CameraFramePtr CameraController::latestRawFrame()
+{
+    std::lock_guard lock(latestRawPixelBufferLock_);
+    return latestRawPixelBuffer_;
+}
+
 QImage CameraController::latestRawCGImage()
 {
     TARNEL_ASSERT_UI_THREAD();
-    CameraFramePtr frame;
-    {
-        std::lock_guard lock(latestRawPixelBufferLock_);
-        frame = latestRawPixelBuffer_;
-    }
+    const CameraFramePtr frame = latestRawFrame();
     if (!frame)
         return {};
     // A renderer of its own: the frame queue's is busy on its thread.

@@ -87,6 +87,9 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // The newest camera frame at full resolution (Format_RGB32), rendered now; null when no
     // frame has arrived since the last start, or after stop().
     QImage latestRawCGImage();
+    // The newest camera frame as it came from the camera (still compressed for MJPEG), for
+    // decoding off the UI thread; null as for latestRawCGImage(). Any thread.
+    CameraFramePtr latestRawFrame();
 
     // --- Recording; the bodies live in camera_controller_recording.cpp. ---
 
@@ -202,8 +205,6 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     std::unique_ptr<RecordingFrameDecoder> recordingDecoder_;
     std::unique_ptr<I420PreviewRenderer> decodedPreviewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
-    static constexpr int maxLivePreviewPixelWidth = 960;
-    static constexpr int maxLivePreviewPixelHeight = 540;
 
     std::mutex previewUpdateLock_;
     bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
@@ -220,8 +221,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     SerialQueue sessionQueue_;
 };
 
-// The preview size for a frame: the largest size of the frame's aspect inside 960 × 540, and
-// the frame's own size when it already fits (scale factors from 0.999 up count as 1).
+// The preview size for a frame: previewCapSize() of the view geometry, the largest size of
+// the frame's aspect inside 960 × 540, and the frame's own size when it already fits.
 struct PreviewSize {
     int width = 0;
     int height = 0;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -78,12 +77,19 @@ bool isWritableOutputDirectory(const QString &folder)
 
     const QString probePath =
         QDir(folder).filePath(writeTestPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    QSaveFile probe(probePath);
-    if (!probe.open(QIODevice::WriteOnly))
+    // Written under a temporary name and renamed, but not synced: the file is removed at once,
+    // and a sync could hold up the UI thread for long on a busy or slow drive.
+    const QString temporary = probePath + QStringLiteral(".tmp");
+    QFile probe(temporary);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const qint64 size = sizeof writeTestContent - 1;
-    if (probe.write(writeTestContent, size) != size || !probe.commit())
+    const bool written = probe.write(writeTestContent, size) == size && probe.flush();
+    probe.close();
+    if (!written || probe.error() != QFileDevice::NoError || !QFile::rename(temporary, probePath)) {
+        QFile::remove(temporary);
         return false;
+    }
     QFile::remove(probePath);
     return true;
 }

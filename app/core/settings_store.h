@@ -1,6 +1,6 @@
 #pragma once
 // The user-defaults store: one INI file under the XDG config folder
-// (~/.config/TARNEL/TARNEL.conf). QSettings objects are cheap and share one cache per file,
+// (~/.config/TARNEL/TARNEL.ini). QSettings objects are cheap and share one cache per file,
 // so every reader opens its own, on whatever thread it runs; tests redirect the folder with
 // QSettings::setPath or XDG_CONFIG_HOME.
 

@@ -11,6 +11,7 @@
 #include "app/window/report/auxiliary_windows.h"
 #include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/snapshot/snapshot_control.h"
 #include "app/window/toggle_switch.h"
 #include "app/window/view/view_state.h"
 #include "app/window/window_settings.h"
@@ -93,13 +94,11 @@ void MainWindowController::connectControls()
         session_->refreshDevicesAndStart();
     });
     connect(w.languagePopup, &QComboBox::activated, this, &MainWindowController::languageChanged);
-    connect(w.photoFormatSegmented, &SegmentedControl::selectionChanged, this,
-            &MainWindowController::photoFormatChanged);
+    connect(w.photoFormatSegmented, &SegmentedControl::selectionChanged, snapshots_.get(),
+            &SnapshotControl::photoFormatChanged);
     connect(w.videoFormatSegmented, &SegmentedControl::selectionChanged, recording_.get(),
             &RecordingControl::videoFormatChanged);
-    connect(w.chooseFolderButton, &QPushButton::clicked, this, [] {
-        // Choosing the save folder comes with the recording commands.
-    });
+    connect(w.chooseFolderButton, &QPushButton::clicked, this, [this] { folder_->chooseFolderClicked(); });
     connect(w.mirrorSwitch, &QAbstractButton::clicked, this, &MainWindowController::mirrorChanged);
     auto *forwarder =
         new ClickForwarder(this, [this] { perform(WindowCommand::ToggleMirror, CommandOrigin::Button); });
@@ -111,7 +110,6 @@ void MainWindowController::connectControls()
     w.mirrorSwitch->setChecked(view_->horizontalMirror());
     const int degrees = view_->rotationDegrees();
     w.rotationSegmented->setSelectedSegment(degrees == 90 ? 1 : degrees == 180 ? 2 : degrees == 270 ? 3 : 0);
-    refreshPhotoFormatSelection();
 }
 
 void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
@@ -160,7 +158,7 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         showKeyboardShortcuts();
         break;
     case WindowCommand::OpenSaveFolder:
-        // These windows and the folder commands come with their features.
+        folder_->openFolderClicked();
         break;
     case WindowCommand::Quit:
         window_->close();
@@ -190,23 +188,9 @@ void MainWindowController::rotationChanged()
                                 QStringLiteral("rotation"), viewToastSeconds, false);
 }
 
-void MainWindowController::takeSnapshot(const QString &)
+void MainWindowController::takeSnapshot(const QString &source)
 {
-    // Saving the photo comes with the snapshot feature.
-}
-
-void MainWindowController::photoFormatChanged()
-{
-    // Storing the chosen format comes with the snapshot feature.
-    refreshPhotoFormatSelection();
-}
-
-void MainWindowController::refreshPhotoFormatSelection()
-{
-    SegmentedControl *segments = widgets_.photoFormatSegmented;
-    segments->setLabel(0, QStringLiteral("JPG"));
-    segments->setLabel(1, QStringLiteral("PNG"));
-    segments->setSelectedSegment(window_settings::photoExtension() == QLatin1String("png") ? 1 : 0);
+    snapshots_->takeSnapshot(source);
 }
 
 } // namespace tarnel

@@ -12,6 +12,7 @@
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/session/physical_button_bridge.h"
 #include "app/window/shortcut_help/shortcut_help_window.h"
+#include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
@@ -58,10 +59,25 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     status_ = std::make_unique<StatusLine>(widgets_.statusLabel, scheduler);
     view_ = std::make_unique<ViewState>(scheduler, env_.camera, widgets_.zoomSlider);
     view_->onFrameProcessed = [this](const QImage &image) { overlays_->showFrame(image); };
+    if (!env_.sounds)
+        env_.sounds = makeDesktopSoundEffects();
+    folder_ = std::make_unique<SaveFolder>(*status_, *env_.sounds, env_.desktop, window_);
+    RecordingControl::Parts recordingParts{overlays_.get(), status_.get(),     view_.get(),
+                                           folder_.get(),   env_.sounds.get(), env_.freeSpace.get()};
     recording_ = std::make_unique<RecordingControl>(RecordingControl::Widgets{widgets_.recordButton,
                                                                               widgets_.recIndicatorLabel,
                                                                               widgets_.videoFormatSegmented},
-                                                    env_.camera, scheduler, *overlays_, *status_);
+                                                    env_.camera, scheduler, recordingParts);
+    SnapshotControl::Parts snapshotParts;
+    snapshotParts.camera = env_.camera;
+    snapshotParts.view = view_.get();
+    snapshotParts.overlays = overlays_.get();
+    snapshotParts.status = status_.get();
+    snapshotParts.folder = folder_.get();
+    snapshotParts.sounds = env_.sounds.get();
+    snapshotParts.photoFormatSegmented = widgets_.photoFormatSegmented;
+    snapshotParts.files = env_.photoFiles;
+    snapshots_ = std::make_unique<SnapshotControl>(std::move(snapshotParts));
     overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
     PhysicalButtonBridge::Window buttonWindow;
@@ -113,7 +129,9 @@ MainWindowController::~MainWindowController()
     fullscreen_.reset();
     session_.reset();
     buttons_.reset();
+    snapshots_.reset(); // waits for photos already asked for
     recording_.reset();
+    folder_.reset();
     view_.reset();
     status_.reset();
     overlays_.reset();

@@ -4,7 +4,9 @@
 //   PreviewOverlayPresenter  what is drawn over the preview (black message, toasts, bars)
 //   StatusLine               the status text and its history
 //   ViewState                zoom, mirror, rotation and the display path
-//   RecordingControl         the Record / Stop button and the recording's reports
+//   SaveFolder               the save folder: its check, Open Folder and Choose Folder
+//   RecordingControl         the Record / Stop button, the free-space guard, the recording's reports
+//   SnapshotControl          Snap and the photo format; photos are made off the UI thread
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
 //   TextBinder               every fixed text of the window, relabelled on a language switch
@@ -18,13 +20,17 @@
 #include "app/buttons/button_helper_client.h"
 #include "app/camera/camera_controller.h"
 #include "app/camera/device_monitor.h"
+#include "app/camera/recording/movie_file.h"
+#include "app/core/free_space.h"
 #include "app/core/ui_scheduler.h"
 #include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/layout/main_window_widgets.h"
+#include "app/window/recording/save_folder.h"
 #include "app/window/report/diagnostic_report.h"
 #include "app/window/text_binder.h"
 #include "app/window/window_command.h"
 #include "platform/power/sleep_wake_monitor.h"
+#include "platform/sound/sound_effects.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +51,7 @@ class FullscreenPreview;
 class ShortcutHelp;
 class PreviewOverlayPresenter;
 class RecordingControl;
+class SnapshotControl;
 class StatusLine;
 class ViewState;
 class WindowActions;
@@ -60,6 +67,12 @@ struct MainWindowEnvironment {
     // device behind it.
     std::unique_ptr<ButtonHelperClient> buttonHelper;
     bool demoMode = false;
+    // The desktop's sounds, the real volume's free space, the real file system for photos and
+    // the desktop's folder dialog and file manager when left empty.
+    std::unique_ptr<SoundEffects> sounds;
+    std::shared_ptr<const FreeSpaceProbe> freeSpace;
+    std::shared_ptr<MovieFileSystem> photoFiles;
+    SaveFolder::Desktop desktop;
 };
 
 class MainWindowController : public QObject, public ShortcutTarget
@@ -78,6 +91,8 @@ class MainWindowController : public QObject, public ShortcutTarget
     StatusLine &statusLine() const { return *status_; }
     ViewState &viewState() const { return *view_; }
     RecordingControl &recording() const { return *recording_; }
+    SnapshotControl &snapshots() const { return *snapshots_; }
+    SaveFolder &saveFolder() const { return *folder_; }
     CameraSessionFlow &session() const { return *session_; }
     WindowActions &actions() const { return *actions_; }
     PhysicalButtonController &physicalButtons() const;
@@ -117,8 +132,6 @@ class MainWindowController : public QObject, public ShortcutTarget
     void mirrorChanged();
     void rotationChanged();
     void languageChanged();
-    void photoFormatChanged();
-    void refreshPhotoFormatSelection();
     void installFullscreenMenuAndKeys();
     void teardown();
 
@@ -132,7 +145,9 @@ class MainWindowController : public QObject, public ShortcutTarget
     std::unique_ptr<PreviewOverlayPresenter> overlays_;
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
+    std::unique_ptr<SaveFolder> folder_;
     std::unique_ptr<RecordingControl> recording_;
+    std::unique_ptr<SnapshotControl> snapshots_;
     std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
     std::unique_ptr<AuxiliaryWindows> auxiliary_;

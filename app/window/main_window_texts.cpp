@@ -9,6 +9,7 @@
 #include "app/window/recording/recording_control.h"
 #include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
 #include "app/window/window_layout_metrics.h"
 #include "app/window/window_settings.h"
@@ -150,7 +151,7 @@ void MainWindowController::languageChanged()
     texts_.relabelAll();
     installMainMenu();
     recording_->updateRecordButton();
-    refreshPhotoFormatSelection();
+    snapshots_->refreshPhotoFormatSelection();
     for (QWidget *control :
          std::initializer_list<QWidget *>{widgets_.snapButton, widgets_.recordButton,
                                           widgets_.photoFormatSegmented, widgets_.videoFormatSegmented})

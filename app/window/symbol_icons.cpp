@@ -17,6 +17,7 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
         {QStringLiteral("record.circle"), QStringLiteral("media-record")},
+        {QStringLiteral("stop.circle"), QStringLiteral("media-playback-stop")},
         {QStringLiteral("folder"), QStringLiteral("folder-open")},
         {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
         {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen")},
@@ -87,6 +88,11 @@ QIcon builtInSymbolIcon(const QString &symbol, const QColor &tint)
             p.setBrush(tint);
             p.setPen(Qt::NoPen);
             p.drawEllipse(QPointF(8, 8), 3.2, 3.2);
+        } else if (symbol == QLatin1String("stop.circle")) {
+            p.drawEllipse(QPointF(8, 8), 6.2, 6.2);
+            p.setBrush(tint);
+            p.setPen(Qt::NoPen);
+            p.drawRect(QRectF(5.5, 5.5, 5, 5));
         } else if (symbol == QLatin1String("folder")) {
             drawFolder(p);
         } else if (symbol == QLatin1String("folder.badge.plus")) {

@@ -37,45 +37,37 @@ QImage imageOfSize(QImage candidate, QSize size, QImage::Format format)
     return QImage(size, format);
 }
 
+libyuv::RotationMode rotationMode(const ViewTurn &turn)
+{
+    switch (turn.clockwiseDegrees) {
+    case 90:
+        return libyuv::kRotate90;
+    case 180:
+        return libyuv::kRotate180;
+    case 270:
+        return libyuv::kRotate270;
+    default:
+        return libyuv::kRotate0;
+    }
+}
+
 } // namespace
 
-QRect zoomCropRect(QSize imageSize, double zoomFactor)
+QRect zoomCropQRect(QSize imageSize, double zoomFactor)
 {
-    const QRect whole(QPoint(0, 0), imageSize);
-    if (!(zoomFactor > zoomCropThreshold) || imageSize.isEmpty())
-        return whole;
-    const double w = imageSize.width();
-    const double h = imageSize.height();
-    const double cropWidth = std::max(w / zoomFactor, 1.0);
-    const double cropHeight = std::max(h / zoomFactor, 1.0);
-    const double x = (w - cropWidth) * 0.5;
-    const double y = (h - cropHeight) * 0.5;
-    const int left = static_cast<int>(std::floor(x));
-    const int top = static_cast<int>(std::floor(y));
-    const int right = static_cast<int>(std::ceil(x + cropWidth));
-    const int bottom = static_cast<int>(std::ceil(y + cropHeight));
-    const QRect crop = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & whole;
-    return crop.isEmpty() ? whole : crop;
+    const PixelRect crop = zoomCropRect(imageSize.width(), imageSize.height(), zoomFactor);
+    return QRect(crop.x, crop.y, crop.width, crop.height);
 }
 
-QSize previewCapSize(QSize imageSize, int maxWidth, int maxHeight)
+QSize previewCapQSize(QSize imageSize)
 {
-    const int w = imageSize.width();
-    const int h = imageSize.height();
-    if (w <= 0 || h <= 0 || (w <= maxWidth && h <= maxHeight))
-        return imageSize;
-    const double s = std::min(static_cast<double>(maxWidth) / w, static_cast<double>(maxHeight) / h);
-    return QSize(std::max(1, static_cast<int>(w * s)), std::max(1, static_cast<int>(h * s)));
-}
-
-bool isSupportedRotation(int degrees)
-{
-    return degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270;
+    const PixelSize capped = previewCapSize(imageSize.width(), imageSize.height());
+    return QSize(capped.width, capped.height);
 }
 
 QImage PreviewImagePipeline::cropForZoom(const QImage &image, double zoomFactor) const
 {
-    const QRect crop = zoomCropRect(image.size(), zoomFactor);
+    const QRect crop = zoomCropQRect(image.size(), zoomFactor);
     if (crop.size() == image.size() || image.depth() != 32)
         return image;
     // A view into the frame's pixels; the copy of `image` handed to the clean-up keeps them alive.
@@ -86,7 +78,7 @@ QImage PreviewImagePipeline::cropForZoom(const QImage &image, double zoomFactor)
         [](void *info) { delete static_cast<QImage *>(info); }, owner);
 }
 
-QImage PreviewImagePipeline::scaleImage(const QImage &image, int width, int height) const
+QImage PreviewImagePipeline::scaleImage(const QImage &image, int width, int height, bool smooth) const
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -96,9 +88,10 @@ QImage PreviewImagePipeline::scaleImage(const QImage &image, int width, int heig
     QImage output(width, height, source.format());
     if (output.isNull())
         return {};
-    const int result = libyuv::ARGBScale(
-        source.constBits(), static_cast<int>(source.bytesPerLine()), source.width(), source.height(),
-        output.bits(), static_cast<int>(output.bytesPerLine()), width, height, libyuv::kFilterNone);
+    const int result =
+        libyuv::ARGBScale(source.constBits(), static_cast<int>(source.bytesPerLine()), source.width(),
+                          source.height(), output.bits(), static_cast<int>(output.bytesPerLine()), width,
+                          height, smooth ? libyuv::kFilterBox : libyuv::kFilterNone);
     return result == 0 ? output : QImage();
 }
 
@@ -118,12 +111,12 @@ QImage PreviewImagePipeline::transformInto(const QImage &image, bool horizontalM
         return {};
     const int degrees = isSupportedRotation(rotationDegrees) ? rotationDegrees : 0;
     // A plain quarter turn is faster through Qt's tiled rotation than through libyuv's.
-    if (!horizontalMirror && (degrees == 90 || degrees == 270))
+    if (!horizontalMirror && isQuarterTurn(degrees))
         return source.transformed(QTransform().rotate(-degrees), Qt::FastTransformation);
     const int w = source.width();
     const int h = source.height();
-    const QSize outSize = (degrees == 90 || degrees == 270) ? QSize(h, w) : QSize(w, h);
-    output = imageOfSize(std::move(output), outSize, source.format());
+    const PixelSize outSize = rotatedSize(w, h, degrees);
+    output = imageOfSize(std::move(output), QSize(outSize.width, outSize.height), source.format());
     if (output.isNull())
         return {};
 
@@ -131,20 +124,15 @@ QImage PreviewImagePipeline::transformInto(const QImage &image, bool horizontalM
     const int srcStride = static_cast<int>(source.bytesPerLine());
     uint8_t *dst = output.bits();
     const int dstStride = static_cast<int>(output.bytesPerLine());
+    const ViewTurn turn = viewTurnFor(horizontalMirror, degrees);
     int result = -1;
-    // libyuv turns clockwise; the view turns counter-clockwise. A left-right mirror followed by
-    // a turn equals an upside-down read (negative height) followed by the opposite turn, so every
-    // case is a single pass.
-    if (!horizontalMirror) {
-        result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, h, libyuv::kRotate180);
-    } else if (degrees == 0) {
+    if (turn.readBottomUp && turn.clockwiseDegrees == 180) // a plain mirror: one pass, no turn
         result = libyuv::ARGBMirror(src, srcStride, dst, dstStride, w, h);
-    } else if (degrees == 180) {
-        result = libyuv::ARGBCopy(src, srcStride, dst, dstStride, w, -h);
-    } else {
-        const libyuv::RotationMode mode = degrees == 90 ? libyuv::kRotate90 : libyuv::kRotate270;
-        result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, -h, mode);
-    }
+    else if (turn.clockwiseDegrees == 0)
+        result = libyuv::ARGBCopy(src, srcStride, dst, dstStride, w, turn.readBottomUp ? -h : h);
+    else
+        result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, turn.readBottomUp ? -h : h,
+                                    rotationMode(turn));
     return result == 0 ? output : QImage();
 }
 
@@ -154,7 +142,7 @@ QImage PreviewImagePipeline::process(const QImage &frame, double zoomFactor, boo
     QImage cropped = cropForZoom(frame, zoomFactor);
     const bool transforms =
         horizontalMirror || (rotationDegrees != 0 && isSupportedRotation(rotationDegrees));
-    const QSize capped = previewCapSize(cropped.size());
+    const QSize capped = previewCapQSize(cropped.size());
     QImage shown = cropped;
     if (capped != cropped.size()) {
         QImage scaled;

@@ -1,11 +1,14 @@
 #pragma once
 // The preview's image path: zoom crop about the centre, a size cap with nearest-neighbour
-// scaling, then mirror and rotation. Images are 32-bit (Qt's RGB32/ARGB32, libyuv's ARGB);
-// the pixel work is libyuv's. Every step degrades to its input when it cannot be done.
+// scaling, then mirror and rotation, by the rules of app/camera/view_geometry.h. Images are
+// 32-bit (Qt's RGB32/ARGB32, libyuv's ARGB); the pixel work is libyuv's. Every step degrades
+// to its input when it cannot be done.
 //
 // PreviewImagePipeline lives on the UI thread. Per frame it allocates at most one image, the
 // one put on screen: the crop shares the frame's pixels, and a scaled frame that is then
 // mirrored or rotated passes through a scratch buffer kept between frames.
+
+#include "app/camera/view_geometry.h"
 
 #include <QImage>
 #include <QRect>
@@ -14,22 +17,9 @@
 namespace tarnel
 {
 
-inline constexpr int maxPreviewPixelWidth = 960;
-inline constexpr int maxPreviewPixelHeight = 540;
-// Factors this close to 1 show the whole frame.
-inline constexpr double zoomCropThreshold = 1.01;
-
-// The centred crop rectangle for a zoom factor, rounded outward to whole pixels and kept inside
-// the image. The whole image when the factor is at most zoomCropThreshold.
-QRect zoomCropRect(QSize imageSize, double zoomFactor);
-
-// The size after the preview cap: unchanged when it fits in maxWidth × maxHeight, otherwise
-// scaled by min(maxWidth / w, maxHeight / h), truncated, at least 1 × 1.
-QSize previewCapSize(QSize imageSize, int maxWidth = maxPreviewPixelWidth,
-                     int maxHeight = maxPreviewPixelHeight);
-
-// Rotation angles the view offers; anything else is treated as 0.
-bool isSupportedRotation(int degrees);
+// zoomCropRect() and previewCapSize() of the view geometry in Qt's types.
+QRect zoomCropQRect(QSize imageSize, double zoomFactor);
+QSize previewCapQSize(QSize imageSize);
 
 class PreviewImagePipeline
 {
@@ -38,13 +28,14 @@ class PreviewImagePipeline
     // nothing is cropped or the crop cannot be made.
     QImage cropForZoom(const QImage &image, double zoomFactor) const;
 
-    // The image redrawn at exactly width × height with nearest-neighbour sampling; a null image
-    // when the size is not positive or the image cannot be read.
-    QImage scaleImage(const QImage &image, int width, int height) const;
+    // The image redrawn at exactly width × height, nearest-neighbour unless `smooth` (bilinear,
+    // box-filtered when shrinking); a null image when the size is not positive or the image
+    // cannot be read.
+    QImage scaleImage(const QImage &image, int width, int height, bool smooth = false) const;
 
     // Mirror left-right first, then rotate counter-clockwise (as seen on screen) by
-    // rotationDegrees (0, 90, 180 or 270). The image itself when there is nothing to do; a null
-    // image when the transform cannot be done.
+    // rotationDegrees (0, 90, 180 or 270; anything else counts as 0). The image itself when
+    // there is nothing to do; a null image when the transform cannot be done.
     QImage applyViewTransform(const QImage &image, bool horizontalMirror, int rotationDegrees) const;
 
     // The whole display path: crop, cap, transform.

@@ -25,8 +25,8 @@ QImage frameOf(int width, int height)
 
 QImage baseline(const QImage &frame, double zoom, bool mirror, int degrees)
 {
-    QImage c = frame.copy(tarnel::zoomCropRect(frame.size(), zoom));
-    const QSize capped = tarnel::previewCapSize(c.size());
+    QImage c = frame.copy(tarnel::zoomCropQRect(frame.size(), zoom));
+    const QSize capped = tarnel::previewCapQSize(c.size());
     if (capped != c.size())
         c = c.scaled(capped, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (mirror)

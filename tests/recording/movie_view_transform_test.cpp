@@ -11,25 +11,6 @@ namespace
 
 using test::quadrantLuma;
 
-TEST(ZoomCrop, RoundsOutwardsAboutTheCentre)
-{
-    struct Case {
-        int w, h;
-        double zoom;
-        PixelRect expected;
-    } cases[] = {
-        {1920, 1080, 2.0, {480, 270, 960, 540}},
-        {1920, 1080, 1.005, {0, 0, 1920, 1080}},
-        {1920, 1080, 1.01, {0, 0, 1920, 1080}},
-        {1920, 1080, 3.0, {640, 360, 640, 360}},
-        {1280, 720, 1.5, {213, 120, 854, 480}}, // 853.3 wide, from x = 213.3
-        {100, 100, 3.0, {33, 33, 34, 34}},
-        {4, 2, 1000.0, {1, 0, 2, 2}}, // at least one pixel, widened to whole pixels
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(zoomCropRect(c.w, c.h, c.zoom), c.expected) << c.w << "x" << c.h << " zoom " << c.zoom;
-}
-
 TEST(ViewTransform, UntransformedOnlyWithoutRotationMirrorAndZoom)
 {
     EXPECT_TRUE(isUntransformed({false, 0, 1.0}));

@@ -29,29 +29,6 @@ QImage referenceTransform(const QImage &image, bool mirror, int degrees)
     return out.convertToFormat(QImage::Format_RGB32);
 }
 
-struct CropCase {
-    QSize size;
-    double factor;
-    QRect expected;
-};
-
-TEST(ZoomCrop, CentredAndRoundedOutward)
-{
-    const CropCase cases[] = {
-        {{960, 540}, 1.0, {0, 0, 960, 540}},
-        {{960, 540}, 1.01, {0, 0, 960, 540}},  // within 1 % of 1.0: whole frame
-        {{960, 540}, 1.2, {80, 45, 800, 450}}, // one slider step: the central 1/1.2
-        {{960, 540}, 5.0, {384, 216, 192, 108}},
-        {{101, 51}, 1.4, {14, 7, 73, 37}},   // 72.14 × 36.43 at 14.43, 7.29: outward
-        {{3, 3}, 5.0, {1, 1, 1, 1}},         // never below one pixel
-        {{640, 480}, 0.5, {0, 0, 640, 480}}, // below 1: no crop
-    };
-    for (const CropCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " @ " << c.factor);
-        EXPECT_EQ(zoomCropRect(c.size, c.factor), c.expected);
-    }
-}
-
 TEST(ZoomCrop, SharesTheFramePixelsAndShowsTheCentre)
 {
     const QImage frame = numberedImage(200, 100);
@@ -62,16 +39,6 @@ TEST(ZoomCrop, SharesTheFramePixelsAndShowsTheCentre)
     EXPECT_EQ(cropped.pixel(0, 0), frame.pixel(50, 25));
     EXPECT_EQ(cropped.pixel(99, 49), frame.pixel(149, 74));
     EXPECT_EQ(pipeline.cropForZoom(frame, 1.0).constBits(), frame.constBits());
-}
-
-TEST(PreviewCap, LimitsToTheMaximumKeepingTheAspect)
-{
-    const std::pair<QSize, QSize> cases[] = {
-        {{1920, 1080}, {960, 540}}, {{640, 480}, {640, 480}}, {{960, 540}, {960, 540}},
-        {{1000, 540}, {960, 518}},  {{960, 541}, {958, 540}}, {{5000, 1}, {960, 1}},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(previewCapSize(in), out) << in.width() << "x" << in.height();
 }
 
 TEST(ViewTransform, MatchesMirrorThenCounterClockwiseTurn)

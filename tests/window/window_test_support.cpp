@@ -23,6 +23,19 @@ WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool de
     scheduler = clock.get();
     environment.scheduler = std::move(clock);
     environment.demoMode = demo;
+    auto silent = std::make_unique<SilentSoundEffects>();
+    sounds = silent.get();
+    environment.sounds = std::move(silent);
+    environment.freeSpace = freeSpace;
+    environment.photoFiles = photoFiles;
+    environment.desktop.chooseDirectory = [this](QWidget *, const QString &start) {
+        chooserStart = start;
+        return chosenFolder;
+    };
+    environment.desktop.openInFileManager = [this](const QString &folder) {
+        openedFolders << folder;
+        return true;
+    };
     FakeButtonHelperClient *client = nullptr;
     if (!demo) {
         auto fake = std::make_unique<FakeButtonHelperClient>();

@@ -13,6 +13,8 @@
 #include "app/window/view/view_state.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"
+#include "platform/sound/sound_effects.h"
+#include "tests/recording/fake_movie_file_system.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -100,6 +102,15 @@ struct WindowHarness {
 
     std::shared_ptr<SimulatedCameraSystem> system;
     ManualUiScheduler *scheduler = nullptr;
+    // The desktop as the window sees it: counted sounds, a volume whose free space the test
+    // sets (unknown until then), photo files with faults on demand, a folder dialog that
+    // answers chosenFolder, and a file manager that records what it was asked to open.
+    SilentSoundEffects *sounds = nullptr;
+    std::shared_ptr<FakeFreeSpaceProbe> freeSpace = std::make_shared<FakeFreeSpaceProbe>();
+    std::shared_ptr<test::FakeMovieFileSystem> photoFiles = std::make_shared<test::FakeMovieFileSystem>();
+    QString chosenFolder;
+    QString chooserStart;
+    QStringList openedFolders;
     SimulatedSleepWakeMonitor *sleepWake = nullptr;
     std::unique_ptr<MainWindowController> window;
     std::unique_ptr<MainWindowTestAccess> access;

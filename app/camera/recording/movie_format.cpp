@@ -33,12 +33,6 @@ std::int64_t movieAverageBitRate(int width, int height)
     return std::max(std::int64_t(width) * height * 4, minimumBitRate);
 }
 
-bool isQuarterTurn(int rotationDegrees)
-{
-    int normalized = ((rotationDegrees % 360) + 360) % 360;
-    return normalized == 90 || normalized == 270;
-}
-
 MovieSize movieSizeForFrame(int frameWidth, int frameHeight, int rotationDegrees)
 {
     MovieSize size{frameWidth & ~1, frameHeight & ~1};

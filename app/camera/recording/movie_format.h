@@ -2,6 +2,8 @@
 // The fixed format of recorded movies: container by file extension, H.264 High profile in
 // 4:2:0, a bit rate that grows with the picture, the picture size taken from the first frame.
 
+#include "app/camera/view_geometry.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +33,5 @@ struct MovieSize {
 // The movie size for a camera frame of w x h: swapped for a quarter turn. 4:2:0 needs even
 // sides, so an odd side loses its last pixel row or column.
 MovieSize movieSizeForFrame(int frameWidth, int frameHeight, int rotationDegrees);
-
-// 90 and 270 degrees (also -90 and 450) turn the picture on its side.
-bool isQuarterTurn(int rotationDegrees);
 
 } // namespace tarnel

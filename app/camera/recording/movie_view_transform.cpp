@@ -11,15 +11,9 @@ namespace tarnel
 namespace
 {
 
-int normalizedDegrees(int degrees)
+libyuv::RotationMode rotationMode(const ViewTurn &turn)
 {
-    return ((degrees % 360) + 360) % 360;
-}
-
-// libyuv turns clockwise; our angles turn counter-clockwise.
-libyuv::RotationMode clockwiseMode(int counterClockwiseDegrees)
-{
-    switch (normalizedDegrees(360 - normalizedDegrees(counterClockwiseDegrees))) {
+    switch (turn.clockwiseDegrees) {
     case 90:
         return libyuv::kRotate90;
     case 180:
@@ -41,14 +35,12 @@ void scaleInto(const I420View &src, I420Image &dst, PixelRect area)
                       libyuv::kFilterBilinear);
 }
 
-// A left-right mirror is a vertical flip (libyuv reads a negative height bottom-up) followed
-// by a half turn, so mirror and rotation together are one rotate pass.
-void mirrorAndRotateInto(const I420View &src, bool mirror, int counterClockwiseDegrees, I420Image &dst)
+// Mirror and rotation together are one rotate pass (libyuv reads a negative height bottom-up).
+void turnInto(const I420View &src, const ViewTurn &turn, I420Image &dst)
 {
-    int degrees = mirror ? counterClockwiseDegrees + 180 : counterClockwiseDegrees;
     libyuv::I420Rotate(src.y, src.strideY, src.u, src.strideU, src.v, src.strideV, dst.y(), dst.strideY(),
                        dst.u(), dst.strideUV(), dst.v(), dst.strideUV(), src.width,
-                       mirror ? -src.height : src.height, clockwiseMode(degrees));
+                       turn.readBottomUp ? -src.height : src.height, rotationMode(turn));
 }
 
 // Where a picture of aspect w:h sits, centred, in a box of the given size; even edges keep
@@ -67,25 +59,8 @@ PixelRect fitCentred(int width, int height, MovieSize box)
 
 bool isUntransformed(const MovieViewOptions &options)
 {
-    return normalizedDegrees(options.rotationDegrees) == 0 && !options.horizontalMirror &&
-           options.zoomFactor <= movieZoomThreshold;
-}
-
-PixelRect zoomCropRect(int width, int height, double zoomFactor)
-{
-    if (!(zoomFactor > movieZoomThreshold))
-        return PixelRect{0, 0, width, height};
-    double cropWidth = std::max(width / zoomFactor, 1.0);
-    double cropHeight = std::max(height / zoomFactor, 1.0);
-    // The rectangle is defined with its origin at the bottom-left corner; round it outwards
-    // there, then flip it to the top-left origin of the pixel rows.
-    double left = (width - cropWidth) / 2;
-    double bottom = (height - cropHeight) / 2;
-    int x0 = std::max(0, int(std::floor(left)));
-    int x1 = std::min(width, int(std::ceil(left + cropWidth)));
-    int y0 = std::max(0, int(std::floor(bottom)));
-    int y1 = std::min(height, int(std::ceil(bottom + cropHeight)));
-    return PixelRect{x0, height - y1, x1 - x0, y1 - y0};
+    return viewTurnFor(options.horizontalMirror, options.rotationDegrees).isIdentity() &&
+           !(options.zoomFactor > zoomCropThreshold);
 }
 
 I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOptions &options,
@@ -109,8 +84,8 @@ I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOpti
         scaleInto(source, scaled, placement);
         source = scaled.view();
     }
-    bool turns = normalizedDegrees(options.rotationDegrees) != 0 || options.horizontalMirror;
-    if (!turns) {
+    const ViewTurn turn = viewTurnFor(options.horizontalMirror, options.rotationDegrees);
+    if (turn.isIdentity()) {
         if (needsScale)
             return scaled;
         I420Image copy(upright.width, upright.height);
@@ -122,7 +97,7 @@ I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOpti
     I420Image out(movieSize.width, movieSize.height);
     source.width = upright.width;
     source.height = upright.height;
-    mirrorAndRotateInto(source, options.horizontalMirror, options.rotationDegrees, out);
+    turnInto(source, turn, out);
     return out;
 }
 

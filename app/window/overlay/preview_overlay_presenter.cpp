@@ -197,6 +197,17 @@ void PreviewOverlayPresenter::replaceToastWithRecordingBar()
     updatePersistentRecordingPreviewToast();
 }
 
+void PreviewOverlayPresenter::clearToast()
+{
+    if (mode_ != PreviewOverlayMode::Toast && mode_ != PreviewOverlayMode::RecordingBar)
+        return;
+    stopToastTimers();
+    ++toastGeneration_;
+    setBarAlpha(1.0);
+    mode_ = PreviewOverlayMode::Clear;
+    hideBar();
+}
+
 void PreviewOverlayPresenter::relabel()
 {
     if (mode_ == PreviewOverlayMode::BlackMessage) {

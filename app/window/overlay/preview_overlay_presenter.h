@@ -71,6 +71,9 @@ class PreviewOverlayPresenter : public QObject
     void updatePersistentRecordingPreviewToast();
     // The recording bar replaces a toast that is up (a recording has just started).
     void replaceToastWithRecordingBar();
+    // Takes down a toast or the recording bar at once, fully opaque for the next one (a
+    // recording is being stopped). The black message and the reconnect bar stay.
+    void clearToast();
 
     // The current bar, for tests and for surfaces added later.
     const PreviewBarContent &barContent() const { return bar_; }

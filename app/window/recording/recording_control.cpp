@@ -1,17 +1,28 @@
 #include "app/window/recording/recording_control.h"
 
 #include "app/camera/camera_controller.h"
+#include "app/core/free_space.h"
 #include "app/core/localization.h"
+#include "app/core/settings.h"
+#include "app/core/settings_store.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
+#include "app/window/recording/save_folder.h"
 #include "app/window/segmented_control.h"
 #include "app/window/status/status_line.h"
-#include "app/window/window_settings.h"
+#include "app/window/symbol_icons.h"
+#include "app/window/tarnel_theme.h"
+#include "app/window/view/view_state.h"
 #include "app/window/window_texts.h"
+#include "platform/sound/sound_effects.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <algorithm>
+#include <QThread>
+#include <filesystem>
+#include <system_error>
 
 namespace tarnel
 {
@@ -20,14 +31,15 @@ namespace
 
 constexpr double recordingTickSeconds = 0.5;
 constexpr double recordingMessageSeconds = 3.0;
+constexpr double recordingStepMessageSeconds = 1.5;
+constexpr double startingToastSeconds = 1.2;
 
 } // namespace
 
 RecordingControl::RecordingControl(Widgets widgets, std::shared_ptr<CameraController> camera,
-                                   UiScheduler &scheduler, PreviewOverlayPresenter &overlays,
-                                   StatusLine &status, QObject *parent)
-    : QObject(parent), widgets_(widgets), camera_(std::move(camera)), scheduler_(scheduler),
-      overlays_(overlays), status_(status), recordingTimer_(scheduler.createTimer(this))
+                                   UiScheduler &scheduler, Parts parts, QObject *parent)
+    : QObject(parent), widgets_(widgets), camera_(std::move(camera)), scheduler_(scheduler), parts_(parts),
+      recordingTimer_(scheduler.createTimer(this))
 {
     updateVideoFormatSelection();
 }
@@ -36,13 +48,91 @@ RecordingControl::~RecordingControl() = default;
 
 void RecordingControl::recordClicked()
 {
-    // Starting and stopping from the window comes with the recording commands.
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (isStoppingRecording_)
+        return; // the stop is under way
+    if (isRecording_) {
+        parts_.status->showTransientStatus(QStringLiteral("正在停止录像…"),
+                                           QStringLiteral("Stopping recording…"),
+                                           recordingStepMessageSeconds);
+        parts_.overlays->clearToast();
+        beginStopping();
+        return;
+    }
+
+    if (!ensureEnoughDiskSpaceBeforeRecording())
+        return;
+    const QString folder = parts_.folder->outputURL();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error) {
+        parts_.status->setSteadyStatusText(
+            localized(QStringLiteral("无法创建视频文件："), QStringLiteral("Cannot create video file: ")) +
+            QString::fromStdString(error.message()));
+        return;
+    }
+    const QString url = captureFilePath(folder, timestampString(), currentVideoFormatExtension());
+    currentRecordingURL_ = url;
+    diskSpaceChecks_.reset();
+    recordingStoppedForLowDiskSpace_ = false;
+    parts_.status->showTransientStatus(QStringLiteral("正在开始录像…"), QStringLiteral("Starting recording…"),
+                                       recordingStepMessageSeconds);
+    parts_.overlays->showPreviewToast(
+        QStringLiteral("i"),
+        localized(QStringLiteral("正在开始录像…"), QStringLiteral("Starting recording…")),
+        QStringLiteral("info"), startingToastSeconds, false);
+    if (camera_) {
+        const ViewState &view = *parts_.view;
+        camera_->updateMovieOutputViewOptions(view.horizontalMirror(), view.rotationDegrees(),
+                                              view.zoomFactor());
+        camera_->startRecording(url);
+    }
+}
+
+void RecordingControl::beginStopping()
+{
+    isStoppingRecording_ = true;
+    isRecording_ = false;
+    stopRecordingTimer();
+    updateRecordButton();
+    widgets_.recordButton->setEnabled(false);
+    stopRecording();
 }
 
 void RecordingControl::stopRecording()
 {
     if (camera_)
         camera_->stopRecording();
+}
+
+std::optional<std::int64_t> RecordingControl::availableDiskSpace() const
+{
+    return availableDiskSpaceBytes(parts_.folder->outputURL(),
+                                   parts_.freeSpace ? *parts_.freeSpace : systemFreeSpaceProbe());
+}
+
+bool RecordingControl::ensureEnoughDiskSpaceBeforeRecording()
+{
+    if (!parts_.folder->ensureOutputFolderReady())
+        return false;
+    const std::optional<UserMessage> problem = freeSpaceProblemBeforeRecording(availableDiskSpace());
+    if (!problem)
+        return true;
+    parts_.sounds->playAlert();
+    parts_.status->setSteadyStatusText(problem->text());
+    return false;
+}
+
+void RecordingControl::checkDiskSpaceDuringRecordingIfNeeded()
+{
+    if (!isRecording_ || isStoppingRecording_ || !diskSpaceChecks_.takeDue(scheduler_.now()))
+        return;
+    const std::optional<UserMessage> problem = freeSpaceProblemDuringRecording(availableDiskSpace());
+    if (!problem)
+        return;
+    recordingStoppedForLowDiskSpace_ = true;
+    parts_.status->showTransientStatusText(problem->text(), recordingMessageSeconds);
+    beginStopping();
 }
 
 void RecordingControl::stopActiveRecordingForSessionEnd(bool clearRecordingURL)
@@ -67,11 +157,12 @@ void RecordingControl::cameraDidChangeRecording(bool recording, const std::optio
     if (recording) {
         isStoppingRecording_ = false;
         widgets_.recordButton->setEnabled(true);
+        diskSpaceChecks_.reset();
         startRecordingTimerIfNeeded();
         updateRecordButton();
-        status_.showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
-                                    recordingMessageSeconds);
-        overlays_.replaceToastWithRecordingBar();
+        parts_.status->showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
+                                           recordingMessageSeconds);
+        parts_.overlays->replaceToastWithRecordingBar();
         return;
     }
     stopRecordingTimer();
@@ -80,14 +171,14 @@ void RecordingControl::cameraDidChangeRecording(bool recording, const std::optio
     updateRecordButton();
     if (recordingStoppedForLowDiskSpace_) {
         recordingStoppedForLowDiskSpace_ = false;
-        status_.showTransientStatusText(
+        parts_.status->showTransientStatusText(
             localized(QStringLiteral("磁盘空间不足，录像已停止并保存。"),
                       QStringLiteral("Disk space was low. Recording stopped and saved.")),
             5.0);
     } else if (url) {
-        status_.showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
-                                    recordingMessageSeconds);
-        overlays_.showPreviewToast(
+        parts_.status->showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
+                                           recordingMessageSeconds);
+        parts_.overlays->showPreviewToast(
             QStringLiteral("\u2713"),
             localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),
             QStringLiteral("success"), 2.0, false);
@@ -97,8 +188,11 @@ void RecordingControl::cameraDidChangeRecording(bool recording, const std::optio
 
 void RecordingControl::updateRecordButton()
 {
-    widgets_.recordButton->setText(isRecording_ ? localizedUiText(QStringLiteral("Stop"))
-                                                : localizedUiText(QStringLiteral("Record")));
+    QPushButton *button = widgets_.recordButton;
+    button->setText(isRecording_ ? localizedUiText(QStringLiteral("Stop"))
+                                 : localizedUiText(QStringLiteral("Record")));
+    button->setIcon(symbolIcon(isRecording_ ? QStringLiteral("stop.circle") : QStringLiteral("record.circle"),
+                               isRecording_ ? TarnelTheme::recordRed : TarnelTheme::primaryText));
     QString indicator =
         QStringLiteral("\u25CF ") + localized(QStringLiteral("录像中"), QStringLiteral("REC"));
     if (isRecording_)
@@ -106,7 +200,8 @@ void RecordingControl::updateRecordButton()
     widgets_.recIndicatorLabel->setText(indicator);
     widgets_.recIndicatorLabel->setVisible(isRecording_);
     widgets_.videoFormatSegmented->setEnabled(!isRecording_);
-    overlays_.updatePersistentRecordingPreviewToast();
+    updateVideoFormatSelection();
+    parts_.overlays->updatePersistentRecordingPreviewToast();
 }
 
 void RecordingControl::startRecordingTimerIfNeeded()
@@ -115,8 +210,10 @@ void RecordingControl::startRecordingTimerIfNeeded()
         recordingStartTime_ = scheduler_.now();
     QPointer<RecordingControl> self(this);
     recordingTimer_->start(recordingTickSeconds, true, [self] {
-        if (self)
-            self->updateRecordButton();
+        if (!self)
+            return;
+        self->updateRecordButton();
+        self->checkDiskSpaceDuringRecordingIfNeeded();
     });
 }
 
@@ -128,11 +225,9 @@ void RecordingControl::stopRecordingTimer()
 
 QString RecordingControl::formattedRecordingElapsedTime() const
 {
-    const qint64 seconds =
-        recordingStartTime_ ? static_cast<qint64>(std::max(0.0, scheduler_.now() - *recordingStartTime_)) : 0;
-    return QStringLiteral("%1:%2")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (!recordingStartTime_)
+        return tarnel::formattedRecordingElapsedTime(std::nullopt);
+    return tarnel::formattedRecordingElapsedTime(scheduler_.now() - *recordingStartTime_);
 }
 
 std::optional<QString> RecordingControl::recordingBarMessage() const
@@ -140,13 +235,17 @@ std::optional<QString> RecordingControl::recordingBarMessage() const
     if (!isRecording_)
         return std::nullopt;
     return localized(QStringLiteral("录像已开始"), QStringLiteral("Recording started")) +
-           QStringLiteral("  ") + window_settings::videoExtension().toUpper() + QStringLiteral("  ") +
+           QStringLiteral("  ") + currentVideoFormatExtension().toUpper() + QStringLiteral("  ") +
            formattedRecordingElapsedTime();
 }
 
 void RecordingControl::videoFormatChanged()
 {
-    // Storing the chosen container comes with the recording commands.
+    if (!isRecording_) {
+        const QString format = widgets_.videoFormatSegmented->selectedSegment() == 0 ? QStringLiteral("mov")
+                                                                                     : QStringLiteral("mp4");
+        openUserDefaults()->setValue(QLatin1String(videoFormatDefaultsKey), format);
+    }
     updateVideoFormatSelection();
 }
 
@@ -155,7 +254,7 @@ void RecordingControl::updateVideoFormatSelection()
     auto *segments = widgets_.videoFormatSegmented;
     segments->setLabel(0, QStringLiteral("MOV"));
     segments->setLabel(1, QStringLiteral("MP4"));
-    segments->setSelectedSegment(window_settings::videoExtension() == QLatin1String("mov") ? 0 : 1);
+    segments->setSelectedSegment(currentVideoFormatExtension() == QLatin1String("mov") ? 0 : 1);
 }
 
 } // namespace tarnel

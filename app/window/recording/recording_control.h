@@ -1,11 +1,20 @@
 #pragma once
-// The window's side of recording: the Record / Stop button and its states, the REC indicator,
-// the video-format choice (locked while recording), the elapsed-time tick, and the answers of
-// the camera controller about the recording. Sessions that end (unplug, sleep, quit) stop a
-// running recording through it.
+// The window's side of recording: the Record / Stop button and its states, the checks before
+// a recording starts (a usable save folder, enough free space), the file name, the REC
+// indicator with the elapsed time, the 0.5 s tick that also watches the free space (measured
+// at most every five seconds, a stop below the lower limit), the video-format choice (locked
+// while recording), and the answers of the camera controller about the recording. Sessions
+// that end (unplug, sleep, quit) stop a running recording through it.
+//
+//   state      isRecording  isStopping  button
+//   Idle       false        false       "Record", enabled
+//   Starting   false        false       "Record", enabled (file prepared, not yet confirmed)
+//   Recording  true         false       "Stop", enabled, tick running
+//   Stopping   false        true        "Record", disabled until the controller confirms
 //
 // Thread: UI thread only. The tick runs on a UiTimer holding the control through a QPointer.
 
+#include "app/core/recording_guard.h"
 #include "app/core/ui_scheduler.h"
 
 #include <QObject>
@@ -20,9 +29,13 @@ namespace tarnel
 {
 
 class CameraController;
+class FreeSpaceProbe;
 class PreviewOverlayPresenter;
+class SaveFolder;
 class SegmentedControl;
+class SoundEffects;
 class StatusLine;
+class ViewState;
 
 class RecordingControl : public QObject
 {
@@ -33,10 +46,19 @@ class RecordingControl : public QObject
         QLabel *recIndicatorLabel = nullptr;
         SegmentedControl *videoFormatSegmented = nullptr;
     };
+    // Borrowed; each must outlive the control.
+    struct Parts {
+        PreviewOverlayPresenter *overlays = nullptr;
+        StatusLine *status = nullptr;
+        ViewState *view = nullptr;
+        SaveFolder *folder = nullptr;
+        SoundEffects *sounds = nullptr;
+        const FreeSpaceProbe *freeSpace = nullptr; // the real volume when null
+    };
 
-    // Everything given is borrowed and must outlive the control; `camera` may be null.
+    // `camera` may be null.
     RecordingControl(Widgets widgets, std::shared_ptr<CameraController> camera, UiScheduler &scheduler,
-                     PreviewOverlayPresenter &overlays, StatusLine &status, QObject *parent = nullptr);
+                     Parts parts, QObject *parent = nullptr);
     ~RecordingControl() override;
 
     bool isRecording() const { return isRecording_; }
@@ -64,20 +86,24 @@ class RecordingControl : public QObject
     void recordingFinished();
 
   private:
+    bool ensureEnoughDiskSpaceBeforeRecording();
+    void checkDiskSpaceDuringRecordingIfNeeded();
+    std::optional<std::int64_t> availableDiskSpace() const;
+    void beginStopping();
     void startRecordingTimerIfNeeded();
     void stopRecordingTimer();
 
     Widgets widgets_;
     std::shared_ptr<CameraController> camera_;
     UiScheduler &scheduler_;
-    PreviewOverlayPresenter &overlays_;
-    StatusLine &status_;
+    Parts parts_;
 
     bool isRecording_ = false;
     bool isStoppingRecording_ = false;
     std::optional<QString> currentRecordingURL_;
     std::unique_ptr<UiTimer> recordingTimer_;
     std::optional<double> recordingStartTime_;
+    DiskSpaceCheckSchedule diskSpaceChecks_;
     bool recordingStoppedForLowDiskSpace_ = false;
 };
 

@@ -1,0 +1,225 @@
+// Record / Stop in the window, on the simulated microscope and a volume whose free space the
+// test sets: the states, the checks at their exact limits, the tick and the format lock.
+
+#include "window_test_main.h"
+#include "window_test_support.h"
+
+#include "app/core/settings_store.h"
+#include "app/window/recording/save_folder.h"
+#include "app/window/segmented_control.h"
+#include "tests/recording/movie_probe.h"
+
+#include <QFileInfo>
+
+namespace tarnel
+{
+
+namespace
+{
+
+constexpr std::int64_t plenty = 50'000'000'000;
+
+SimulatedCameraConfig camera720()
+{
+    return WindowHarness::camera("GENERAL - UVC", "cam-720", CameraDeviceType::External, {{1280, 720}});
+}
+
+} // namespace
+
+class RecordingWindowTest : public QObject
+{
+    Q_OBJECT
+
+    // Lets the camera controller's queues and its answers on the UI thread run.
+    static void settle(WindowHarness &h)
+    {
+        h.access->camera().finishPendingWork();
+        QCoreApplication::processEvents();
+        h.access->camera().finishPendingWork();
+        QCoreApplication::processEvents();
+    }
+
+    static void deliverCameraFrames(WindowHarness &h, int count)
+    {
+        static std::int64_t timestamp = 1'000'000'000;
+        for (int i = 0; i < count; ++i) {
+            timestamp += 33'333'333;
+            h.system->deliverFrame(timestamp);
+            h.access->camera().finishPendingWork();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    static void start(WindowHarness &h)
+    {
+        h.access->widgets().recordButton->click();
+        settle(h);
+    }
+
+    static QString indicator(WindowHarness &h) { return h.access->widgets().recIndicatorLabel->text(); }
+
+  private slots:
+    void init() { openUserDefaults()->clear(); }
+
+    void recordsThroughItsStates()
+    {
+        WindowHarness h({camera720()});
+        h.freeSpace->setAvailableBytes(plenty);
+        h.finishLaunching();
+        settle(h);
+        QPushButton *button = h.access->widgets().recordButton;
+        QLabel *rec = h.access->widgets().recIndicatorLabel;
+
+        button->click(); // Starting: the file and the options are prepared
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Starting recording…"));
+        QVERIFY(!h.access->recording());
+        settle(h);
+        QVERIFY(h.access->recording());
+        QCOMPARE(button->text(), QStringLiteral("Stop"));
+        QVERIFY(rec->isVisibleTo(h.window->window()));
+        QCOMPARE(indicator(h), QStringLiteral("● REC 00:00"));
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Recording started"));
+        const QString file = *h.window->recording().currentRecordingURL();
+        QVERIFY(file.endsWith(QStringLiteral(".mov")));
+        QVERIFY(file.startsWith(h.window->saveFolder().outputURL()));
+
+        deliverCameraFrames(h, 10);
+        h.advance(7.2);
+        QCOMPARE(indicator(h), QStringLiteral("● REC 00:07"));
+
+        button->click(); // Stopping
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Stopping recording…"));
+        QVERIFY(h.window->recording().isStoppingRecording());
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Record"));
+        h.window->recording().recordClicked(); // a second click while stopping is ignored
+        QVERIFY(h.window->recording().isStoppingRecording());
+
+        settle(h);
+        QVERIFY(!h.window->recording().isStoppingRecording());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!rec->isVisibleTo(h.window->window()));
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Recording saved"));
+        QCOMPARE(h.access->barMessage()->text(), QStringLiteral("Video saved successfully"));
+        const auto movie = test::probeMovie(file.toStdString());
+        QVERIFY(movie);
+        QCOMPARE(movie->width, 1280);
+        // The controller's status and its recording report say the same: each shows once.
+        const QStringList recent = h.window->statusLine().recentStatusMessages();
+        QCOMPARE(recent.filter(QStringLiteral("Recording started")).size(), 1);
+        QCOMPARE(recent.filter(QStringLiteral("Recording saved")).size(), 1);
+    }
+
+    void formatIsLockedWhileRecording()
+    {
+        WindowHarness h({camera720()});
+        h.freeSpace->setAvailableBytes(plenty);
+        h.finishLaunching();
+        settle(h);
+        SegmentedControl *format = h.access->widgets().videoFormatSegmented;
+        format->setSelectedSegment(1);
+        h.window->recording().videoFormatChanged();
+        QCOMPARE(openUserDefaults()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
+
+        start(h);
+        QVERIFY(h.access->recording());
+        QVERIFY(h.window->recording().currentRecordingURL()->endsWith(QStringLiteral(".mp4")));
+        QVERIFY(!format->isEnabled());
+        format->setSelectedSegment(0);
+        h.window->recording().videoFormatChanged();
+        QCOMPARE(openUserDefaults()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
+        QCOMPARE(format->selectedSegment(), 1);
+    }
+
+    void endWithoutAFileShowsNoSavedMessage()
+    {
+        WindowHarness h({camera720()});
+        h.freeSpace->setAvailableBytes(plenty);
+        h.finishLaunching();
+        settle(h);
+        start(h);
+        h.window->recording().cameraDidChangeRecording(false, std::nullopt);
+        QVERIFY(!h.access->recording());
+        QVERIFY(h.access->status()->text() != QStringLiteral("Recording saved"));
+        QVERIFY(h.access->barMessage()->text() != QStringLiteral("Video saved successfully"));
+    }
+
+    void freeSpaceBeforeStarting_data()
+    {
+        QTest::addColumn<qint64>("available"); // -1: unknown
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("exactly 2 GiB") << qint64(2'147'483'648) << true;
+        QTest::newRow("one byte less") << qint64(2'147'483'647) << false;
+        QTest::newRow("unknown") << qint64(-1) << true;
+    }
+
+    void freeSpaceBeforeStarting()
+    {
+        QFETCH(qint64, available);
+        QFETCH(bool, starts);
+        WindowHarness h({camera720()});
+        h.freeSpace->setAvailableBytes(available < 0 ? std::nullopt : std::optional<std::int64_t>(available));
+        h.finishLaunching();
+        settle(h);
+        start(h);
+        QCOMPARE(h.access->recording(), starts);
+        QCOMPARE(h.sounds->alerts, starts ? 0 : 1);
+        if (!starts)
+            QCOMPARE(h.access->status()->text(),
+                     QStringLiteral("Not enough disk space to start recording. Available: 2.15 GB"));
+    }
+
+    void freeSpaceDuringRecording_data()
+    {
+        QTest::addColumn<qint64>("available"); // -1: unknown
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("exactly 1 GiB") << qint64(1'073'741'824) << false;
+        QTest::newRow("one byte less") << qint64(1'073'741'823) << true;
+        QTest::newRow("unknown") << qint64(-1) << false;
+    }
+
+    void freeSpaceDuringRecording()
+    {
+        QFETCH(qint64, available);
+        QFETCH(bool, stops);
+        WindowHarness h({camera720()});
+        h.freeSpace->setAvailableBytes(plenty);
+        h.finishLaunching();
+        settle(h);
+        start(h);
+        deliverCameraFrames(h, 3);
+        h.advance(0.5); // the first tick measures at once: plenty
+        h.freeSpace->setAvailableBytes(available < 0 ? std::nullopt : std::optional<std::int64_t>(available));
+        h.advance(4.0); // within five seconds of that measurement: not asked again
+        QVERIFY(!h.window->recording().isStoppingRecording());
+        h.advance(1.5);
+        QCOMPARE(h.window->recording().isStoppingRecording(), stops);
+        if (!stops) {
+            QVERIFY(h.access->recording());
+            return;
+        }
+        QCOMPARE(h.access->status()->text(),
+                 QStringLiteral("Disk space is low. Recording stopped automatically. Available: 1.07 GB"));
+        settle(h);
+        QVERIFY(!h.window->recording().isStoppingRecording());
+        QCOMPARE(h.access->status()->text(),
+                 QStringLiteral("Disk space was low. Recording stopped and saved."));
+    }
+
+    void elapsedTimeTurnsIntoHours()
+    {
+        WindowHarness h({camera720()});
+        h.finishLaunching();
+        settle(h);
+        start(h);
+        h.advance(3599.7); // the last tick at 3599.5 s
+        QCOMPARE(indicator(h), QStringLiteral("● REC 59:59"));
+        h.advance(1.0);
+        QCOMPARE(indicator(h), QStringLiteral("● REC 01:00:00"));
+    }
+};
+
+} // namespace tarnel
+
+TARNEL_WINDOW_TEST_MAIN(tarnel::RecordingWindowTest)
+#include "recording_window_test.moc"
