@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus ffmpeg
+  # the Debian package: icon renders, dpkg-shlibdeps, desktop entry and AppStream checks
+  librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // and exits, without opening a window (packaging and support checks use it).
 
 #include "app/buttons/helper_location.h"
+#include "app/core/application_identity.h"
 #include "app/core/localization.h"
 #include "app/startup/app_delegate.h"
 #include "app/startup/demo_controls.h"
@@ -55,9 +56,11 @@ int main(int argc, char *argv[])
     // constant data, complete before main() runs.
     QApplication::setApplicationName(QStringLiteral("TARNEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("TARNEL"));
-    QApplication::setDesktopFileName(QStringLiteral("com.mobrey.tarnel"));
+    // Names the desktop entry; under Wayland it is also the window's app id.
+    QApplication::setDesktopFileName(QLatin1String(tarnel::applicationId));
     QApplication app(argc, argv);
 
+    QApplication::setWindowIcon(tarnel::applicationIcon());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(tarnel::TarnelTheme::darkPalette());
     QApplication::setQuitOnLastWindowClosed(true);

@@ -1,5 +1,6 @@
 #include "app/startup/platform_environment.h"
 
+#include "app/buttons/usb_button_helper.h"
 #include "platform/camera_access/camera_access_check.h"
 #include "platform/power/logind_sleep_wake_monitor.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
@@ -35,6 +36,7 @@ MainWindowEnvironment makeSystemEnvironment()
     // Without a system bus (a container, a minimal session) the monitor simply never fires.
     environment.sleepWake = std::make_unique<LogindSleepWakeMonitor>(QDBusConnection::systemBus());
     environment.scheduler = createQtUiScheduler();
+    environment.buttonHelper = std::make_unique<USBButtonHelper>();
     return environment;
 }
 

@@ -42,4 +42,12 @@ QString cssColor(const QColor &color)
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
+QFont systemFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 } // namespace tarnel::TarnelTheme

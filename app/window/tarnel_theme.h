@@ -3,6 +3,7 @@
 // 24-bit hex value. Plain values; any thread may read them.
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <cstdint>
 
@@ -47,6 +48,9 @@ QPalette darkPalette();
 
 // "rgba(r, g, b, a)" for style sheets.
 QString cssColor(const QColor &color);
+
+// The interface font at a pixel size and weight.
+QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 } // namespace TarnelTheme
 } // namespace tarnel

@@ -28,11 +28,11 @@ class MainWindowOverlayTest : public QObject
     {
         MainWindowController &w = *h->window;
         QLabel *status = h->access->status();
-        w.setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
-        w.showTransientStatus(QStringLiteral("甲"), QStringLiteral("Transient"), 3.0);
+        w.statusLine().setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
+        w.statusLine().showTransientStatus(QStringLiteral("甲"), QStringLiteral("Transient"), 3.0);
         QCOMPARE(status->text(), QStringLiteral("Transient"));
         h->advance(1.0);
-        w.setSteadyStatus(QStringLiteral("乙"), QStringLiteral("Steady"));
+        w.statusLine().setSteadyStatus(QStringLiteral("乙"), QStringLiteral("Steady"));
         QCOMPARE(status->text(), QStringLiteral("Steady"));
         h->advance(5.0);
         QCOMPARE(status->text(), QStringLiteral("Steady"));
@@ -42,17 +42,17 @@ class MainWindowOverlayTest : public QObject
     {
         MainWindowController &w = *h->window;
         QLabel *status = h->access->status();
-        w.setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
-        w.showTransientStatus(QStringLiteral("一"), QStringLiteral("First"), 3.0);
+        w.statusLine().setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
+        w.statusLine().showTransientStatus(QStringLiteral("一"), QStringLiteral("First"), 3.0);
         h->advance(2.0);
-        w.showTransientStatus(QStringLiteral("二"), QStringLiteral("Second"), 3.0);
+        w.statusLine().showTransientStatus(QStringLiteral("二"), QStringLiteral("Second"), 3.0);
         h->advance(2.0);
         QCOMPARE(status->text(), QStringLiteral("Second"));
         h->advance(1.0);
         QCOMPARE(status->text(), QStringLiteral("Ready"));
 
         // A final text always stays five seconds, whatever is asked.
-        w.showTransientStatusText(QStringLiteral("Final"), 1.0);
+        w.statusLine().showTransientStatusText(QStringLiteral("Final"), 1.0);
         h->advance(4.9);
         QCOMPARE(status->text(), QStringLiteral("Final"));
         h->advance(0.2);
@@ -62,8 +62,8 @@ class MainWindowOverlayTest : public QObject
     void historyKeepsTheLast24StampedLines()
     {
         for (int i = 0; i < 30; ++i)
-            h->window->setSteadyStatusText(QStringLiteral("line %1").arg(i));
-        const QStringList history = h->window->recentStatusMessages();
+            h->window->statusLine().setSteadyStatusText(QStringLiteral("line %1").arg(i));
+        const QStringList history = h->window->statusLine().recentStatusMessages();
         QCOMPARE(history.size(), 24);
         const QRegularExpression stamped(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] line 29$"));
         QVERIFY2(stamped.match(history.back()).hasMatch(), qPrintable(history.back()));
@@ -72,8 +72,8 @@ class MainWindowOverlayTest : public QObject
 
     void blackMessageWithABlankSubtitleShowsTheTitleAlone()
     {
-        h->window->showPreviewBlackMessage(QStringLiteral("标题"), QStringLiteral("Title"),
-                                           QStringLiteral(" \n"), QStringLiteral(" \n"));
+        h->window->overlays().showPreviewBlackMessage(QStringLiteral("标题"), QStringLiteral("Title"),
+                                                      QStringLiteral(" \n"), QStringLiteral(" \n"));
         QCOMPARE(h->access->blackMessage()->text(), QStringLiteral("Title"));
         QVERIFY(!h->access->preview()->hasImage());
     }
@@ -82,22 +82,23 @@ class MainWindowOverlayTest : public QObject
     {
         MainWindowTestAccess &a = *h->access;
         MainWindowController &w = *h->window;
-        QVERIFY(
-            w.showFrozenReconnectStatus(QStringLiteral("甲"), QStringLiteral("Frozen"), TarnelTheme::blue));
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5,
-                           false);
+        QVERIFY(w.overlays().showFrozenReconnectStatus(QStringLiteral("甲"), QStringLiteral("Frozen"),
+                                                       TarnelTheme::blue));
+        w.overlays().showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"),
+                                      1.5, false);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Frozen"));
 
-        w.showPreviewBlackMessage(QStringLiteral("甲"), QStringLiteral("Black"), QString(), QString());
+        w.overlays().showPreviewBlackMessage(QStringLiteral("甲"), QStringLiteral("Black"), QString(),
+                                             QString());
         QVERIFY(!a.barShown());
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"), 1.5,
-                           false);
+        w.overlays().showPreviewToast(QStringLiteral("="), QStringLiteral("Mirror"), QStringLiteral("mirror"),
+                                      1.5, false);
         QVERIFY(!a.barShown());
 
         // With no image anywhere, the frozen bar is refused and nothing changes.
         WindowHarness empty;
-        QVERIFY(!empty.window->showFrozenReconnectStatus(QStringLiteral("甲"), QStringLiteral("Frozen"),
-                                                         TarnelTheme::blue));
+        QVERIFY(!empty.window->overlays().showFrozenReconnectStatus(
+            QStringLiteral("甲"), QStringLiteral("Frozen"), TarnelTheme::blue));
         QVERIFY(!empty.access->barShown());
     }
 
@@ -106,11 +107,11 @@ class MainWindowOverlayTest : public QObject
         MainWindowTestAccess &a = *h->access;
         MainWindowController &w = *h->window;
         const QString saved = QStringLiteral("Photo saved successfully");
-        w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
+        w.overlays().showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
         QCOMPARE(a.barAlpha(), 1.0); // nothing on screen before: no blink
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::successGreen.rgb());
         h->advance(1.0);
-        w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
+        w.overlays().showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
         QCOMPARE(a.barAlpha(), 0.0);
         h->advance(0.06);
         QCOMPARE(a.barAlpha(), 1.0);
@@ -120,9 +121,9 @@ class MainWindowOverlayTest : public QObject
         QVERIFY(!a.barShown());
 
         // Another caller's toast replaces the content without a blink.
-        w.showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
-        w.showPreviewToast(QStringLiteral("\u21BB"), QStringLiteral("Rotation  90°"),
-                           QStringLiteral("rotation"), 1.5, false);
+        w.overlays().showPreviewToast(QStringLiteral("\u2713"), saved, QStringLiteral("success"), 1.6, true);
+        w.overlays().showPreviewToast(QStringLiteral("\u21BB"), QStringLiteral("Rotation  90°"),
+                                      QStringLiteral("rotation"), 1.5, false);
         QCOMPARE(a.barAlpha(), 1.0);
         QCOMPARE(a.badge()->symbol(), QStringLiteral("\u21BB"));
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::blue.rgb());
@@ -132,13 +133,13 @@ class MainWindowOverlayTest : public QObject
     {
         MainWindowTestAccess &a = *h->access;
         MainWindowController &w = *h->window;
-        w.cameraController(a.camera(), true, QStringLiteral("/tmp/movie.mov"));
+        w.session().cameraController(a.camera(), true, QStringLiteral("/tmp/movie.mov"));
         QVERIFY(a.barShown());
         QCOMPARE(a.badge()->symbol(), QStringLiteral("\u25CF"));
         QVERIFY(a.barMessage()->text().startsWith(QStringLiteral("Recording started  ")));
 
-        w.showPreviewToast(QStringLiteral("="), QStringLiteral("Horizontal Mirror  On"),
-                           QStringLiteral("mirror"), 1.5, false);
+        w.overlays().showPreviewToast(QStringLiteral("="), QStringLiteral("Horizontal Mirror  On"),
+                                      QStringLiteral("mirror"), 1.5, false);
         QCOMPARE(a.badge()->symbol(), QStringLiteral("="));
         h->advance(1.5);
         QVERIFY(a.barShown());
@@ -146,7 +147,7 @@ class MainWindowOverlayTest : public QObject
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::recordRed.rgb());
 
         // Saved: the success toast, then nothing.
-        w.cameraController(a.camera(), false, QStringLiteral("/tmp/movie.mov"));
+        w.session().cameraController(a.camera(), false, QStringLiteral("/tmp/movie.mov"));
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Video saved successfully"));
         QCOMPARE(a.status()->text(), QStringLiteral("Recording saved"));
         h->advance(2.0);

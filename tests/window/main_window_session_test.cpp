@@ -88,12 +88,12 @@ class MainWindowSessionTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         a.resolutionPopup()->setCurrentIndex(2);
-        h.window->resolutionChanged();
+        h.window->session().resolutionChanged();
         QCOMPARE(a.currentResolution(), (CameraResolution{1280, 720, 30}));
         QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelLastResolution")).toString(),
                  QStringLiteral("1280x720@30"));
 
-        h.window->refreshClicked();
+        h.window->session().refreshDevicesAndStart();
         QCOMPARE(a.currentResolution(), (CameraResolution{1280, 720, 30}));
         QCOMPARE(a.resolutionPopup()->currentText(), QStringLiteral("1280 × 720 @ 30fps"));
     }
@@ -109,10 +109,10 @@ class MainWindowSessionTest : public QObject
         QCOMPARE(a.currentResolution(), (CameraResolution{1920, 1080, 30}));
         const int other = a.devicePopup()->findText(QStringLiteral("USB Camera"));
         a.devicePopup()->setCurrentIndex(other);
-        h.window->deviceChanged();
+        h.window->session().deviceChanged();
         QCOMPARE(a.currentResolution(), (CameraResolution{1280, 720, 30}));
         a.devicePopup()->setCurrentIndex(a.devicePopup()->findText(QStringLiteral("GENERAL - UVC")));
-        h.window->deviceChanged();
+        h.window->session().deviceChanged();
         QCOMPARE(a.currentResolution(), (CameraResolution{1920, 1080, 30}));
     }
 
@@ -122,7 +122,7 @@ class MainWindowSessionTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->zoomInClicked();
+        h.window->viewState().increaseZoom();
         h.advance(1.0);
 
         h.system->unplug(defaultSimulatedMicroscope().device.uniqueID);
@@ -162,7 +162,7 @@ class MainWindowSessionTest : public QObject
     {
         WindowHarness h;
         h.finishLaunching();
-        h.window->captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
+        h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
         QVERIFY(h.access->blackMessageShown());
         QCOMPARE(h.access->blackMessage()->text(),
                  QStringLiteral(
@@ -181,7 +181,7 @@ class MainWindowSessionTest : public QObject
         QTRY_VERIFY(a.waitingForReconnect());
 
         // A "connected" report for the microscope, which then is not found by any check.
-        h.window->captureDeviceWasConnected(&microscope);
+        h.window->session().captureDeviceWasConnected(&microscope);
         h.advance(0.8);
         QCOMPARE(a.retryCount(), 1);
         QCOMPARE(a.barMessage()->text(), unavailableText);
@@ -260,7 +260,7 @@ class MainWindowSessionTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->cameraController(a.camera(), true, QStringLiteral("/tmp/clip.mov"));
+        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/clip.mov"));
         QVERIFY(a.recording());
 
         h.sleepWake->simulateSleep();
@@ -268,13 +268,13 @@ class MainWindowSessionTest : public QObject
         QVERIFY(h.sleepWake->holdsSleepDelay());
         h.advance(1.0);
         QVERIFY(h.sleepWake->holdsSleepDelay());
-        h.window->cameraController(a.camera(), false, QStringLiteral("/tmp/clip.mov"));
+        h.window->session().cameraController(a.camera(), false, QStringLiteral("/tmp/clip.mov"));
         QVERIFY(!h.sleepWake->holdsSleepDelay());
 
         // A recorder that never reports back does not hold the sleep past the limit.
         h.sleepWake->simulateWake();
         h.advance(0.5);
-        h.window->cameraController(a.camera(), true, QStringLiteral("/tmp/clip2.mov"));
+        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/clip2.mov"));
         h.sleepWake->simulateSleep();
         h.advance(3.9);
         QVERIFY(h.sleepWake->holdsSleepDelay());
@@ -322,17 +322,26 @@ class MainWindowSessionTest : public QObject
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
-        h.window->cameraController(a.camera(),
-                                   QStringLiteral("Camera start failed: Device or resource busy"));
+        h.window->session().cameraController(a.camera(),
+                                             QStringLiteral("Camera start failed: Device or resource busy"));
         QCOMPARE(a.status()->text(), QStringLiteral("Camera start failed: Device or resource busy"));
         QCOMPARE(a.blackMessage()->text().section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("Camera unavailable"));
 
-        h.window->cameraController(a.camera(), QStringLiteral("Camera connected"));
+        h.window->session().cameraController(a.camera(), QStringLiteral("Camera connected"));
         QVERIFY(!a.blackMessageShown());
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
 
-        h.window->cameraController(a.camera(), QStringLiteral("Recording saved"));
+        // The controller reports a recording both as a status text and as a state change:
+        // the user sees each message once.
+        for (const bool active : {true, false}) {
+            h.window->session().cameraController(a.camera(), active ? QStringLiteral("Recording started")
+                                                                    : QStringLiteral("Recording saved"));
+            h.window->session().cameraController(a.camera(), active, QStringLiteral("/tmp/clip.mov"));
+        }
+        const QStringList history = h.window->statusLine().recentStatusMessages();
+        QCOMPARE(history.filter(QStringLiteral("Recording started")).size(), 1);
+        QCOMPARE(history.filter(QStringLiteral("Recording saved")).size(), 1);
         QCOMPARE(a.status()->text(), QStringLiteral("Recording saved"));
         h.advance(3.0);
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));

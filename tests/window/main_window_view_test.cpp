@@ -75,14 +75,14 @@ class MainWindowViewTest : public QObject
         a.zoomSlider()->setValue(20); // the user drags to the end
         h.advance(0.2);
         QCOMPARE(a.zoomFactor(), 5.0);
-        h.window->zoomInClicked();
+        h.window->viewState().increaseZoom();
         QCOMPARE(a.zoomSlider()->value(), 20);
         QCOMPARE(a.zoomFactor(), 5.0);
         QVERIFY(!a.zoomAnimating());
 
-        h.window->resetZoomClicked();
+        h.window->viewState().resetZoom();
         h.advance(0.2);
-        h.window->zoomOutClicked();
+        h.window->viewState().decreaseZoom();
         QCOMPARE(a.zoomSlider()->value(), 0);
         QCOMPARE(a.zoomFactor(), 1.0);
         QVERIFY(!a.zoomAnimating());
@@ -93,7 +93,7 @@ class MainWindowViewTest : public QObject
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
-        h.window->zoomInClicked();
+        h.window->viewState().increaseZoom();
         QVERIFY(!a.zoomAnimating());
         QCOMPARE(a.zoomFactor(), 1.2);
         h.deliverFrame(960, 540);
@@ -106,14 +106,14 @@ class MainWindowViewTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->zoomInClicked();
+        h.window->viewState().increaseZoom();
         QVERIFY(a.zoomAnimating());
         h.advance(0.08);
         const double midway = a.zoomFactor();
         QVERIFY(midway > 1.0 && midway < 1.2);
 
-        h.window->zoomInClicked();        // a second press mid-animation
-        QCOMPARE(a.zoomFactor(), midway); // no jump
+        h.window->viewState().increaseZoom(); // a second press mid-animation
+        QCOMPARE(a.zoomFactor(), midway);     // no jump
         h.advance(1.0 / 60.0);
         QVERIFY(a.zoomFactor() > midway && a.zoomFactor() < 1.4);
         h.advance(0.16);
@@ -133,15 +133,15 @@ class MainWindowViewTest : public QObject
         QCOMPARE(a.preview()->image().size(), QSize(640, 480));
 
         a.rotation()->setSelectedSegment(1);
-        h.window->rotationChanged();
+        emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         QCOMPARE(a.preview()->image().size(), QSize(480, 640));
         QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelRotationDegrees")).toInt(), 90);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Rotation  90°"));
 
         // Mirror and a half turn show the frame upside down.
         a.rotation()->setSelectedSegment(2);
-        h.window->rotationChanged();
-        h.window->mirrorLabelClicked();
+        emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
+        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Horizontal Mirror  On"));
         QVERIFY(openUserDefaults()->value(QStringLiteral("TarnelHorizontalMirror")).toBool());
         const QImage frame = patternFrame(640, 480);
@@ -149,7 +149,7 @@ class MainWindowViewTest : public QObject
 
         // No segment selected keeps the angle but still stores it and says so.
         a.rotation()->setSelectedSegment(-1);
-        h.window->rotationChanged();
+        emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         QCOMPARE(a.rotationDegrees(), 180);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Rotation  180°"));
     }
@@ -160,9 +160,9 @@ class MainWindowViewTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->zoomInClicked();
-        h.window->zoomInClicked();
-        h.window->captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
+        h.window->viewState().increaseZoom();
+        h.window->viewState().increaseZoom();
+        h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
         QVERIFY(!a.zoomAnimating());
         QCOMPARE(a.zoomFactor(), 1.0);
         QCOMPARE(a.zoomSlider()->value(), 0);

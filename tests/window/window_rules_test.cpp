@@ -1,7 +1,7 @@
 // Zoom model, status history and overlay rules.
 
 #include "app/window/preview_overlay_rules.h"
-#include "app/window/status_history.h"
+#include "app/window/status/status_history.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/zoom_model.h"
 

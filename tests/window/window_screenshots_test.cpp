@@ -32,7 +32,7 @@ class WindowScreenshotsTest : public QObject
         const QImage frame = QImage::fromData(jpeg->data.data(), static_cast<int>(jpeg->data.size()), "JPG")
                                  .convertToFormat(QImage::Format_RGB32)
                                  .scaled(960, 540);
-        auto show = [&] { h.window->cameraController(h.access->camera(), frame); };
+        auto show = [&] { h.window->session().cameraController(h.access->camera(), frame); };
         auto shoot = [&](const char *name) {
             QTest::qWait(30); // let layouts settle
             QVERIFY(
@@ -42,20 +42,20 @@ class WindowScreenshotsTest : public QObject
         show();
         shoot("live");
         for (int i = 0; i < 5; ++i)
-            h.window->zoomInClicked();
+            h.window->viewState().increaseZoom();
         h.advance(0.2);
-        h.window->mirrorLabelClicked();
+        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
         h.access->rotation()->setSelectedSegment(1);
-        h.window->rotationChanged();
+        emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         shoot("zoomed-rotated-toast");
         h.advance(2.0);
-        h.window->cameraController(h.access->camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().cameraController(h.access->camera(), true, QStringLiteral("/tmp/a.mov"));
         h.advance(12.0);
         shoot("recording");
-        h.window->captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
+        h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
         shoot("unplugged");
         const CameraDevice microscope = defaultSimulatedMicroscope().device;
-        h.window->captureDeviceWasConnected(&microscope);
+        h.window->session().captureDeviceWasConnected(&microscope);
         shoot("reconnecting");
         h.sleepWake->simulateSleep();
         shoot("sleeping");

@@ -7,7 +7,7 @@ namespace tarnel
 
 QWidget *MainWindowTestAccess::previewContainer() const
 {
-    return w.previewContainer;
+    return w.widgets().previewContainer;
 }
 
 WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool demo)
@@ -23,8 +23,15 @@ WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool de
     scheduler = clock.get();
     environment.scheduler = std::move(clock);
     environment.demoMode = demo;
+    FakeButtonHelperClient *client = nullptr;
+    if (!demo) {
+        auto fake = std::make_unique<FakeButtonHelperClient>();
+        client = fake.get();
+        environment.buttonHelper = std::move(fake);
+    }
     window = std::make_unique<MainWindowController>(std::move(environment));
     access = std::make_unique<MainWindowTestAccess>(*window);
+    access->buttonClient = client;
     window->window()->resize(1260, 780);
 }
 
@@ -41,7 +48,7 @@ void WindowHarness::finishLaunching()
 
 void WindowHarness::deliverFrame(int width, int height)
 {
-    window->cameraController(access->camera(), patternFrame(width, height));
+    window->session().cameraController(access->camera(), patternFrame(width, height));
 }
 
 SimulatedCameraConfig WindowHarness::manualMicroscope()

@@ -3,8 +3,14 @@
 // monitor, with read access to the controller's state.
 
 #include "app/window/main_window_controller.h"
+#include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
+#include "app/window/recording/recording_control.h"
+#include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
+#include "app/window/status/status_line.h"
+#include "app/window/view/view_state.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"
 
@@ -18,43 +24,62 @@
 namespace tarnel
 {
 
+// Stands in for the button helper process: remembers whether it runs and how it was started.
+struct FakeButtonHelperClient : ButtonHelperClient {
+    void start(const QString &vid, const QString &pid, const std::optional<QString> &location, bool,
+               bool) override
+    {
+        running = true;
+        ++starts;
+        lastArguments = {vid, pid, location.value_or(QString())};
+    }
+    void stop() override { running = false; }
+
+    bool running = false;
+    int starts = 0;
+    QStringList lastArguments;
+};
+
+// Reads the window's state through its parts' public operations.
 class MainWindowTestAccess
 {
   public:
     explicit MainWindowTestAccess(MainWindowController &w) : w(w) {}
     MainWindowController &w;
 
-    QLabel *status() const { return w.statusLabel; }
-    QLabel *blackMessage() const { return w.previewDisconnectedLabel; }
-    QFrame *bar() const { return w.previewActionBar; }
-    QLabel *barMessage() const { return w.previewActionMessageLabel; }
-    PreviewToastIconBadgeView *badge() const { return w.previewActionIconBadge; }
-    PreviewImageView *preview() const { return w.preview; }
-    QComboBox *devicePopup() const { return w.devicePopup; }
-    QComboBox *resolutionPopup() const { return w.resolutionPopup; }
-    QComboBox *languagePopup() const { return w.languagePopup; }
-    QSlider *zoomSlider() const { return w.zoomSlider; }
-    SegmentedControl *rotation() const { return w.rotationSegmented; }
-    QPushButton *snapButton() const { return w.snapButton; }
-    QPushButton *zoomOutButton() const { return w.zoomOutButton; }
+    const MainWindowWidgets &widgets() const { return w.widgets(); }
+    QLabel *status() const { return widgets().statusLabel; }
+    QLabel *blackMessage() const { return widgets().preview->blackMessageLabel(); }
+    QFrame *bar() const { return widgets().preview->actionBar(); }
+    QLabel *barMessage() const { return widgets().preview->actionBarMessageLabel(); }
+    PreviewToastIconBadgeView *badge() const { return widgets().preview->actionBarBadge(); }
+    PreviewImageView *preview() const { return widgets().preview->imageView(); }
+    QComboBox *devicePopup() const { return widgets().devicePopup; }
+    QComboBox *resolutionPopup() const { return widgets().resolutionPopup; }
+    QComboBox *languagePopup() const { return widgets().languagePopup; }
+    QSlider *zoomSlider() const { return widgets().zoomSlider; }
+    SegmentedControl *rotation() const { return widgets().rotationSegmented; }
+    QPushButton *snapButton() const { return widgets().snapButton; }
+    QPushButton *zoomOutButton() const { return widgets().zoomOutButton; }
     QWidget *previewContainer() const;
 
-    bool blackMessageShown() const { return w.previewDisconnectedLabel->isVisibleTo(w.window()); }
-    bool barShown() const { return w.previewActionBar->isVisibleTo(w.window()); }
-    double barAlpha() const { return w.previewActionBarAlpha; }
-    QColor barBorder() const { return w.previewActionBarBorderColor; }
-    bool holdingLastFrame() const { return w.isHoldingLastFrameDuringReconnect; }
-    bool waitingForReconnect() const { return w.waitingForMicroscopeReconnect; }
-    qint64 retryCount() const { return w.reconnectRetryCount; }
-    bool reconnectPending() const { return w.autoReconnectWorkItem->isActive(); }
-    bool zoomAnimating() const { return w.zoomAnimationTimer->isActive(); }
-    double zoomFactor() const { return w.zoomFactor; }
-    bool buttonHelperRunning() const { return w.buttonHelperRunning; }
-    bool hasLastRawFrame() const { return !w.lastRawFrame.isNull(); }
-    CameraResolution currentResolution() const { return w.currentResolution; }
-    int rotationDegrees() const { return w.rotationDegrees; }
-    bool recording() const { return w.isRecording; }
-    CameraController &camera() const { return *w.camera; }
+    bool blackMessageShown() const { return widgets().preview->blackMessageShown(); }
+    bool barShown() const { return widgets().preview->actionBarShown(); }
+    double barAlpha() const { return w.overlays().barContent().alpha; }
+    QColor barBorder() const { return w.overlays().barContent().border; }
+    bool holdingLastFrame() const { return w.overlays().isHoldingLastFrameDuringReconnect(); }
+    bool waitingForReconnect() const { return w.session().waitingForMicroscopeReconnect(); }
+    qint64 retryCount() const { return w.session().reconnectRetryCount(); }
+    bool reconnectPending() const { return w.session().isReconnectPending(); }
+    bool zoomAnimating() const { return w.viewState().isZoomAnimating(); }
+    double zoomFactor() const { return w.viewState().zoomFactor(); }
+    FakeButtonHelperClient *buttonClient = nullptr; // none in demo mode
+    bool buttonHelperRunning() const { return buttonClient && buttonClient->running; }
+    bool hasLastRawFrame() const { return !w.viewState().lastRawFrame().isNull(); }
+    CameraResolution currentResolution() const { return w.session().currentResolution(); }
+    int rotationDegrees() const { return w.viewState().rotationDegrees(); }
+    bool recording() const { return w.recording().isRecording(); }
+    CameraController &camera() const { return *w.camera(); }
 };
 
 struct WindowHarness {

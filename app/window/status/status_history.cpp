@@ -1,4 +1,4 @@
-#include "app/window/status_history.h"
+#include "app/window/status/status_history.h"
 
 namespace tarnel
 {

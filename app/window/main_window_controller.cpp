@@ -1,0 +1,137 @@
+// Building the main window: the layout, the parts in their order, and teardown.
+
+#include "app/window/main_window_controller.h"
+
+#include "app/window/actions/window_actions.h"
+#include "app/window/overlay/preview_overlay_presenter.h"
+#include "app/window/preview_container.h"
+#include "app/window/preview_image_view.h"
+#include "app/window/recording/recording_control.h"
+#include "app/window/session/camera_session_flow.h"
+#include "app/window/session/physical_button_bridge.h"
+#include "app/window/status/status_line.h"
+#include "app/window/tarnel_theme.h"
+#include "app/window/view/view_state.h"
+#include "app/window/window_layout_metrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace tarnel
+{
+namespace
+{
+
+constexpr double firstDeviceScanDelay = 0.4;
+
+} // namespace
+
+MainWindowController::MainWindowController(MainWindowEnvironment environment, QObject *parent)
+    : QObject(parent), env_(std::move(environment))
+{
+    if (!env_.scheduler)
+        env_.scheduler = createQtUiScheduler();
+    UiScheduler &scheduler = *env_.scheduler;
+
+    window_ = new QWidget(nullptr, Qt::Window);
+    window_->setWindowTitle(QStringLiteral("TARNEL"));
+    window_->setMinimumSize(layout::minimumWindowWidth, layout::minimumWindowHeight);
+    window_->resize(layout::windowWidth, layout::windowHeight);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), QSize(layout::windowWidth, layout::windowHeight));
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+    window_->setAutoFillBackground(true);
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, TarnelTheme::windowBackground);
+    window_->setPalette(palette);
+    widgets_ = buildMainWindowLayout(window_);
+
+    actions_ = std::make_unique<WindowActions>();
+    overlays_ = std::make_unique<PreviewOverlayPresenter>(scheduler);
+    overlays_->addSurface(widgets_.preview.get());
+    status_ = std::make_unique<StatusLine>(widgets_.statusLabel, scheduler);
+    view_ = std::make_unique<ViewState>(scheduler, env_.camera, widgets_.zoomSlider);
+    view_->onFrameProcessed = [this](const QImage &image) { overlays_->showFrame(image); };
+    recording_ = std::make_unique<RecordingControl>(RecordingControl::Widgets{widgets_.recordButton,
+                                                                              widgets_.recIndicatorLabel,
+                                                                              widgets_.videoFormatSegmented},
+                                                    env_.camera, scheduler, *overlays_, *status_);
+    overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
+
+    PhysicalButtonBridge::Window buttonWindow;
+    buttonWindow.selectedCameraDevice = [this] {
+        return session_ ? session_->selectedCameraDevice() : nullptr;
+    };
+    buttonWindow.perform = [this](WindowCommand command) {
+        actions_->trigger(command, CommandOrigin::PhysicalButton);
+    };
+    buttonWindow.status = status_.get();
+    buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
+                                                      std::move(env_.buttonHelper));
+    CameraSessionFlow::Parts parts;
+    parts.camera = env_.camera;
+    parts.deviceMonitor = env_.deviceMonitor.get();
+    parts.sleepWake = env_.sleepWake.get();
+    parts.scheduler = &scheduler;
+    parts.devicePopup = widgets_.devicePopup;
+    parts.resolutionPopup = widgets_.resolutionPopup;
+    parts.overlays = overlays_.get();
+    parts.status = status_.get();
+    parts.view = view_.get();
+    parts.recording = recording_.get();
+    parts.observer = buttons_.get();
+    session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
+
+    connectControls();
+    applyStaticTexts();
+    applyShortcutTooltips();
+    status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
+
+    initialScanWorkItem_ = scheduler.createTimer(this);
+    QPointer<MainWindowController> self(this);
+    initialScanWorkItem_->start(firstDeviceScanDelay, false, [self] {
+        if (self)
+            self->session_->refreshDevicesAndStart();
+    });
+}
+
+MainWindowController::~MainWindowController()
+{
+    teardown();
+    // The parts borrow the window's widgets: they go first.
+    session_.reset();
+    buttons_.reset();
+    recording_.reset();
+    view_.reset();
+    status_.reset();
+    overlays_.reset();
+    widgets_.preview.reset();
+    delete window_;
+}
+
+PhysicalButtonController &MainWindowController::physicalButtons() const
+{
+    return buttons_->controller();
+}
+
+void MainWindowController::showWindow()
+{
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void MainWindowController::teardown()
+{
+    initialScanWorkItem_->stop();
+    exitFullscreenPreview();
+    if (recording_->isRecording())
+        recording_->stopRecording();
+    buttons_->controller().stopPhysicalButtonHelper();
+    session_->shutDown();
+}
+
+} // namespace tarnel
