@@ -22,7 +22,7 @@ photos=$HOME/Pictures/TARNEL
 # 720p rather than the largest size: still bigger than the preview, so a full-resolution photo
 # is told apart from a preview-sized one, at half the decoding work for the emulated CPU.
 mkdir -p "$HOME/.config/TARNEL"
-printf '[General]\nTarnelLastResolution=1280x720@30\n' >"$HOME/.config/TARNEL/TARNEL.conf"
+printf '[General]\nTarnelLastResolution=1280x720@30\n' >"$HOME/.config/TARNEL/TARNEL.ini"
 out=/tmp/app.out
 
 commits() { grep -c 'commit:' /tmp/gadget.log; }
