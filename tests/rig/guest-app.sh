@@ -19,6 +19,10 @@ mkdir -p /tmp/rt /tmp/home
 chmod 700 /tmp/rt
 export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tarnel.buttons.info=true"
 photos=$HOME/Pictures/TARNEL
+# 720p rather than the largest size: still bigger than the preview, so a full-resolution photo
+# is told apart from a preview-sized one, at half the decoding work for the emulated CPU.
+mkdir -p "$HOME/.config/TARNEL"
+printf '[General]\nTarnelLastResolution=1280x720@30\n' >"$HOME/.config/TARNEL/TARNEL.ini"
 out=/tmp/app.out
 
 commits() { grep -c 'commit:' /tmp/gadget.log; }
@@ -101,6 +105,7 @@ t0=$(up)
 ./TarnelMac >"$out" 2>&1 &
 app=$!
 check "app: starts streaming from the microscope" wait_commits 1 90
+check "app: streams at the saved resolution" [ "$(stream_size)" = 1280x720 ]
 echo "INFO app: $(grep 'commit:' /tmp/gadget.log | tail -n1 | sed 's/^\[[^]]*\] //'), $(ms_between "$t0" "$(up)") ms after launch"
 helper_started 1
 echo "INFO helper 1: device opened $(ms_between "$t0" "$(up)") ms after launch"
