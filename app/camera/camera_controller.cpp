@@ -316,6 +316,7 @@ void CameraController::processFrame(const CameraFramePtr &frame)
 
 I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
 {
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     const RecordingPhase phase = recordingPhase_.load();
     if (phase != RecordingPhase::Armed && phase != RecordingPhase::Writing)
         return nullptr;
@@ -416,6 +417,7 @@ QImage CameraController::latestRawCGImage()
 
 void CameraController::finishPendingWork()
 {
+    TARNEL_ASSERT_UI_THREAD();
     TARNEL_ASSERT_THREAD(!sessionQueue_.isCurrentThread() && !frameQueue_.isCurrentThread() &&
                          !recordingQueue_.isCurrentThread());
     sessionQueue_.drain();

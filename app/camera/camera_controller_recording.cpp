@@ -131,6 +131,7 @@ void CameraController::RecordingState::start(CameraController &c, const QString 
 // Answers whether frames can be appended now: the movie exists, or was made from this frame.
 bool CameraController::RecordingState::setupWriterIfNeeded(CameraController &c, const RecordedFrame &frame)
 {
+    TARNEL_ASSERT_THREAD(c.recordingQueue_.isCurrentThread());
     if (writer)
         return true;
     if (c.recordingPhase_.load() != RecordingPhase::Armed || !recordingURL || !frame.image)
@@ -201,6 +202,7 @@ void CameraController::RecordingState::append(CameraController &c, const Recorde
 // stays playable; the window is told at once instead of when the user presses stop.
 void CameraController::RecordingState::failWhileWriting(CameraController &c, const MovieWriteError &error)
 {
+    TARNEL_ASSERT_THREAD(c.recordingQueue_.isCurrentThread());
     writer->finish();
     writer.reset();
     c.recordingPhase_.store(RecordingPhase::Idle);

@@ -18,13 +18,11 @@ wait_commits() {  # wait_commits N SECONDS: until the emulator has seen N stream
     while [ $i -lt $(($2 * 5)) ]; do [ "$(commits)" -ge "$1" ] && return 0; sleep 0.2; i=$((i + 1)); done
     return 1
 }
-# The descriptors of the app that point at a video node, removed or not ("/dev/video0 (deleted)").
-video_fds() {
-    for _fd in /proc/$app/fd/*; do
-        case $(readlink "$_fd" 2>/dev/null) in /dev/video*) echo "$_fd" ;; esac
-    done
-}
-holds_video() { [ -n "$(video_fds)" ]; }
+# The app's descriptors that point at a video node, removed or not ("/dev/video0 (deleted)").
+# One ls for all of them: under emulation every process started costs tens of milliseconds,
+# and the poll below must stay much finer than the 2 s it checks.
+video_fds() { ls -l /proc/$app/fd 2>/dev/null | grep -o '/dev/video[^ ]*'; }
+holds_video() { video_fds >/dev/null; }
 
 ./TarnelMac >/tmp/app.out 2>&1 &
 app=$!
@@ -33,22 +31,27 @@ sleep 2
 check "app: holds a video node while streaming" holds_video
 
 for round in 1 2; do
+    # The unplug counts from when the kernel has dropped the node (the emulator takes its own
+    # time to pull the cable after the command); both are reported.
     t0=$(up)
     ctl unplug
-    # Up to 10 s, so that a late release shows how late it is.
-    released=
+    gone= released=
     i=0
-    while [ $i -lt 100 ]; do
-        holds_video || { released=$(up); break; }
-        sleep 0.1
+    while [ $i -lt 200 ] && [ -z "$released" ]; do  # up to about 10 s, so a late release shows how late
+        [ -z "$gone" ] && ! microscope_node >/dev/null && gone=$(up)
+        holds_video || released=$(up)
+        [ -n "$released" ] || sleep 0.05
         i=$((i + 1))
     done
+    [ -n "$gone" ] || gone=$(up)
     if [ -n "$released" ]; then
-        ms=$(ms_between "$t0" "$released")
-        echo "INFO round $round: no video node held $ms ms after the unplug"
+        ms=$(ms_between "$gone" "$released")
+        [ "$ms" -ge 0 ] || ms=0
+        echo "INFO round $round: node gone $(ms_between "$t0" "$gone") ms after the unplug command;" \
+            "no video node held $ms ms after that"
         check "round $round: video node let go within 2 s of the unplug" [ "$ms" -le 2000 ]
     else
-        echo "INFO round $round: still holding $(video_fds | while read -r f; do readlink "$f"; done) 10 s after the unplug"
+        echo "INFO round $round: still holding $(video_fds) 10 s after the unplug command"
         check "round $round: video node let go within 2 s of the unplug" false
     fi
     check "round $round: app keeps running" kill -0 $app
