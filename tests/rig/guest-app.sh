@@ -74,6 +74,11 @@ full_resolution_jpegs() {  # full_resolution_jpegs N: N JPEGs, each the size of 
     for _jpeg in "$photos"/*.jpg; do [ "$(jpeg_size "$_jpeg")" = "$_want" ] || return 1; done
 }
 events_are() { [ "$(trace 'event ZOOM_IN')" = "$1" ] && [ "$(trace 'event PHOTO')" = "$1" ]; }
+wait_full_resolution_jpegs() {  # N SECONDS: the photo is encoded and renamed off the UI thread
+    i=0
+    while [ $i -lt $(($2 * 5)) ]; do full_resolution_jpegs "$1" && return 0; sleep 0.2; i=$((i + 1)); done
+    return 1
+}
 press_buttons() {  # press_buttons ROUND: one Zoom+ click and one Snap click, then check they arrived
     ctl zoom-in; sleep 1; ctl zoom-idle; sleep 0.5
     ctl snap
@@ -82,9 +87,10 @@ press_buttons() {  # press_buttons ROUND: one Zoom+ click and one Snap click, th
     sleep 1
     check "round $1: one event per press" events_are "$1"
     if [ "${SNAPSHOT_CHECK:-0}" = 1 ]; then
-        check "round $1: Snap saved one full-resolution JPEG ($(stream_size))" full_resolution_jpegs "$1"
+        check "round $1: Snap saved one full-resolution JPEG ($(stream_size))" wait_full_resolution_jpegs "$1" 20
     fi
-    echo "INFO round $1: $(jpegs) JPEG file(s) in the save folder"
+    echo "INFO round $1: $(jpegs) JPEG file(s) in the save folder; images under \$HOME:" \
+        $(find "$HOME" -type f \( -name '*.jpg' -o -name '*.png' \) | sed "s|^$HOME/||")
 }
 helper_started() {  # helper_started N: the N-th start opened the device and runs beside uvcvideo
     check "helper $1: started for the microscope at 0x$LOC" \

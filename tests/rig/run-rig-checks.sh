@@ -20,14 +20,14 @@
 #     camera              V4L2 backend (list, capture MJPEG/YUYV from the microscope and vivid) and
 #                         the udev hotplug monitor, under systemd-udevd
 #     app                 TarnelMac (offscreen) streams from the microscope, starts TarnelUSBButtons
-#                         beside uvcvideo and acts on a Zoom+ and a Snap press; after a cable pull
-#                         it streams again by itself and the buttons work again; a killed
-#                         TarnelMac takes its helper with it
+#                         beside uvcvideo; a Zoom+ press reaches it and a Snap press saves one
+#                         full-resolution JPEG; after a cable pull it streams again by itself and
+#                         the buttons work again; a killed TarnelMac takes its helper with it
 #     release             TarnelMac lets go of the video node within 2 s of a cable pull
 #
 # Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
-# (the rig; default ../shared/rig next to the repository), TARNEL_RIG_SNAPSHOT_CHECK=1 (app: a
-# Snap press must also save a full-resolution JPEG). Needs root (the rig installs its tools with
+# (the rig; default: shared/rig beside the checkout or its parent), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
+# out the check of the photo a Snap press saves). Needs root (the rig installs its tools with
 # apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
 # Trees configured with -DTARNEL_SANITIZE=thread or =address run as well: a sanitizer report
@@ -70,7 +70,11 @@ fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" >&2 || { echo "build failed" >&2; exit 2; }
 bin() {  # where CMake put a target's executable
     local found
-    found=$(find "$build" -type f -perm -u+x -name "$1" -not -path '*/CMakeFiles/*' | head -n1)
+    # bin/ first: the packaging test leaves installed copies of the programs deeper in the tree,
+    # which a later rebuild does not refresh.
+    [ -x "$build/bin/$1" ] && { echo "$build/bin/$1"; return; }
+    found=$(find "$build" -type f -perm -u+x -name "$1" -not -path '*/CMakeFiles/*' \
+                -not -path '*/_CPack_Packages/*' -not -path '*/packaging/work/*' | head -n1)
     [ -n "$found" ] || { echo "no $1 in $build" >&2; exit 2; }
     echo "$found"
 }
@@ -131,7 +135,7 @@ scenario() {
             # shellcheck disable=SC2086
             run "$1" -U -f "$here/guest-app.sh" -f "$app:/root/TarnelMac" -f "$buttons:/root/TarnelUSBButtons" $qt \
                 "${gadget[@]}" -m uvcvideo -m evdev \
-                -- "GADGET_OPTS=-x SNAPSHOT_CHECK=${TARNEL_RIG_SNAPSHOT_CHECK:-0} sh guest-app.sh" ;;
+                -- "GADGET_OPTS=-x SNAPSHOT_CHECK=${TARNEL_RIG_SNAPSHOT_CHECK:-1} sh guest-app.sh" ;;
         release) local qt
             qt=$("$rig/tests/qt-offscreen-files.sh" "$tools" | sed 's|-f [^ ]*/qtshot ||') ||
                 { echo "FAIL release (Qt files)"; failed=$((failed + 1)); return; }
