@@ -2,7 +2,7 @@
 # real V4L2 backend and udev monitor (run-vm.sh -U), with the emulated microscope and
 # TarnelUSBButtons beside it. What the app does with the stream is read off the device (the
 # emulator logs every stream commit; /proc shows which nodes the app holds); what it does with
-# the buttons comes from its "tarnel.buttons" trace (QT_LOGGING_RULES), the processes in /proc
+# the buttons comes from its "tarnel.buttons" and "tarnel.view" traces (QT_LOGGING_RULES), the processes in /proc
 # and the files in the save folder.
 # Environment:
 #   GADGET_OPTS     emulator options; -x (unit 5 an extension unit) lets uvcvideo pass the zoom
@@ -17,7 +17,7 @@ LOC=$(expected_location)
 udevadm settle -t 30  # the app starts on a quiet bus: no add events of the microscope in flight
 mkdir -p /tmp/rt /tmp/home
 chmod 700 /tmp/rt
-export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tarnel.buttons.info=true"
+export HOME=/tmp/home XDG_RUNTIME_DIR=/tmp/rt QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tarnel.buttons.info=true;tarnel.view.info=true"
 photos=$HOME/Pictures/TARNEL
 # 720p rather than the largest size: still bigger than the preview, so a full-resolution photo
 # is told apart from a preview-sized one, at half the decoding work for the emulated CPU.
@@ -86,6 +86,8 @@ press_buttons() {  # press_buttons ROUND: one Zoom+ click and one Snap click, th
     check "round $1: the Snap press reaches the window" wait_line_count "$out" 'tarnel.buttons: event PHOTO' "$1" 10
     sleep 1
     check "round $1: one event per press" events_are "$1"
+    # Each round starts at 1.0 (a new session resets the zoom): one step up settles at 1.20.
+    check "round $1: the Zoom+ press zoomed the view to 1.20" wait_line_count "$out" 'tarnel.view: zoom 1.20' "$1" 5
     if [ "${SNAPSHOT_CHECK:-0}" = 1 ]; then
         check "round $1: Snap saved one full-resolution JPEG ($(stream_size))" wait_full_resolution_jpegs "$1" 20
     fi

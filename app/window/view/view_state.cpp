@@ -4,6 +4,7 @@
 #include "app/window/window_settings.h"
 #include "app/window/zoom_model.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSlider>
 #include <algorithm>
@@ -11,6 +12,9 @@
 
 namespace tarnel
 {
+
+// "zoom 1.20" each time the zoom comes to rest: how scripted checks see a button press act.
+Q_LOGGING_CATEGORY(lcView, "tarnel.view", QtWarningMsg)
 
 ViewState::ViewState(UiScheduler &scheduler, std::shared_ptr<CameraController> camera, QSlider *zoomSlider,
                      QObject *parent)
@@ -86,6 +90,7 @@ void ViewState::animateZoom(double target)
         zoomFactor_ = target;
         zoomAnimationTargetFactor_ = target;
         pushViewOptions(target);
+        zoomSettled();
         return;
     }
     if (std::abs(zoomFactor_ - target) < 0.001) {
@@ -93,6 +98,7 @@ void ViewState::animateZoom(double target)
         zoomFactor_ = target;
         pushViewOptions(target);
         display(lastRawFrame_);
+        zoomSettled();
         return;
     }
     zoomAnimationTimer_->stop();
@@ -122,6 +128,12 @@ void ViewState::zoomAnimationTick()
     pushViewOptions(zoomFactor_);
     redisplay();
     zoomAnimationTimer_->stop();
+    zoomSettled();
+}
+
+void ViewState::zoomSettled() const
+{
+    qCInfo(lcView, "zoom %.2f", zoomFactor_);
 }
 
 void ViewState::increaseZoom()

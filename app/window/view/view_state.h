@@ -63,6 +63,7 @@ class ViewState : public QObject
     void redisplay();
     void pushViewOptions(double zoomFactor);
     void zoomAnimationTick();
+    void zoomSettled() const;
     void applySliderValue(int value);
     void zoomSliderChanged();
 
