@@ -2,6 +2,7 @@
 
 #include "app/camera/microscope_identification.h"
 #include "app/core/localization.h"
+#include "app/core/thread_checks.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -140,6 +141,7 @@ void PhysicalButtonController::startPhysicalButtonHelperAfterFirstFrameIfNeeded(
 
 void PhysicalButtonController::handleEvent(const QString &name)
 {
+    TARNEL_ASSERT_UI_THREAD();
     qCInfo(lcButtons).noquote() << "event" << name;
     // One event is one step or one snapshot: the tool already spaces its events.
     if (name == QLatin1String("ZOOM_IN"))
@@ -153,6 +155,7 @@ void PhysicalButtonController::handleEvent(const QString &name)
 
 void PhysicalButtonController::handleStatus(const QString &text)
 {
+    TARNEL_ASSERT_UI_THREAD();
     qCInfo(lcButtons).noquote() << "status" << text;
     physicalButtonStatusText_ = text;
     if (isRetryableOpenFailure(text)) {

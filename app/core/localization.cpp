@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 
 namespace tarnel
 {
@@ -113,6 +114,28 @@ QString localizedText(const QString &languageCode, const QString &zh, const QStr
 QString localized(const QString &zh, const QString &en)
 {
     return localizedText(currentLanguageCode(), zh, en);
+}
+
+namespace
+{
+
+template <typename Matches> bool anyLanguage(const QString &zh, const QString &en, Matches matches)
+{
+    return std::any_of(languageOptions.begin(), languageOptions.end(), [&](const LanguageOption &option) {
+        return matches(localizedText(option.codeText(), zh, en));
+    });
+}
+
+} // namespace
+
+bool isTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
+{
+    return anyLanguage(zh, en, [&](const QString &candidate) { return text == candidate; });
+}
+
+bool startsWithTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
+{
+    return anyLanguage(zh, en, [&](const QString &candidate) { return text.startsWith(candidate); });
 }
 
 QString displayLanguageOptionTitle(const LanguageOption &option)

@@ -1,5 +1,7 @@
 #include "app/window/view_transform.h"
 
+#include "app/camera/libyuv_rotation.h"
+
 #include <libyuv/planar_functions.h>
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
@@ -35,20 +37,6 @@ QImage imageOfSize(QImage candidate, QSize size, QImage::Format format)
     if (candidate.size() == size && candidate.format() == format && candidate.isDetached())
         return candidate;
     return QImage(size, format);
-}
-
-libyuv::RotationMode rotationMode(const ViewTurn &turn)
-{
-    switch (turn.clockwiseDegrees) {
-    case 90:
-        return libyuv::kRotate90;
-    case 180:
-        return libyuv::kRotate180;
-    case 270:
-        return libyuv::kRotate270;
-    default:
-        return libyuv::kRotate0;
-    }
 }
 
 } // namespace
@@ -132,7 +120,7 @@ QImage PreviewImagePipeline::transformInto(const QImage &image, bool horizontalM
         result = libyuv::ARGBCopy(src, srcStride, dst, dstStride, w, turn.readBottomUp ? -h : h);
     else
         result = libyuv::ARGBRotate(src, srcStride, dst, dstStride, w, turn.readBottomUp ? -h : h,
-                                    rotationMode(turn));
+                                    libyuvRotation(turn));
     return result == 0 ? output : QImage();
 }
 

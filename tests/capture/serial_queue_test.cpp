@@ -70,7 +70,10 @@ TEST(SerialQueue, BackgroundQueuesRankBelowTheRest)
         queue.post([&nice] { nice.set_value(getpriority(PRIO_PROCESS, id_t(gettid()))); });
         return nice.get_future().get();
     };
-    EXPECT_GT(niceOf(background), niceOf(normal));
+    const int normalNice = niceOf(normal);
+    if (normalNice >= 19)
+        GTEST_SKIP() << "the test runs at the lowest priority already; nothing ranks below it";
+    EXPECT_GT(niceOf(background), normalNice);
 }
 
 #if TARNEL_THREAD_CHECKS_ACTIVE

@@ -150,6 +150,9 @@ const char *const expectedKeys[] = {
     "Diagnostic report copied",
     "Space",
     "Esc",
+    "The camera stopped sending pictures.",
+    "The camera was disconnected.",
+    "Camera error: ",
     "Ctrl + R",
     "Ctrl + F",
 };

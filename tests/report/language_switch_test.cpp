@@ -183,6 +183,21 @@ class LanguageSwitchTest : public QObject
         QCOMPARE(a.status()->text(), QStringLiteral("Language updated."));
     }
 
+    // The controller localises a text when it posts it: one posted just before a switch arrives
+    // in the old language and is still understood.
+    void controllerTextsPostedBeforeASwitchAreRecognised()
+    {
+        WindowHarness h;
+        MainWindowTestAccess &a = *h.access;
+        h.finishLaunching();
+        QTRY_COMPARE(a.status()->text(), QStringLiteral("Camera connected"));
+        chooseInPopup(a.languagePopup(), "de");
+        h.window->session().cameraController(a.camera(), QStringLiteral("Recording saved"));
+        QCOMPARE(a.status()->text(), QStringLiteral("Sprache aktualisiert."));
+        h.window->session().cameraController(a.camera(), QStringLiteral("Camera connected"));
+        QCOMPARE(a.status()->text(), QStringLiteral("Kamera verbunden"));
+    }
+
     // The recording bar follows the new language; a toast on screen keeps the old one.
     void recordingBarFollowsButAToastDoesNot()
     {

@@ -1,5 +1,7 @@
 #include "app/camera/recording/movie_view_transform.h"
 
+#include "app/camera/libyuv_rotation.h"
+
 #include <libyuv/rotate.h>
 #include <libyuv/scale.h>
 
@@ -10,20 +12,6 @@ namespace tarnel
 {
 namespace
 {
-
-libyuv::RotationMode rotationMode(const ViewTurn &turn)
-{
-    switch (turn.clockwiseDegrees) {
-    case 90:
-        return libyuv::kRotate90;
-    case 180:
-        return libyuv::kRotate180;
-    case 270:
-        return libyuv::kRotate270;
-    default:
-        return libyuv::kRotate0;
-    }
-}
 
 void scaleInto(const I420View &src, I420Image &dst, PixelRect area)
 {
@@ -40,7 +28,7 @@ void turnInto(const I420View &src, const ViewTurn &turn, I420Image &dst)
 {
     libyuv::I420Rotate(src.y, src.strideY, src.u, src.strideU, src.v, src.strideV, dst.y(), dst.strideY(),
                        dst.u(), dst.strideUV(), dst.v(), dst.strideUV(), src.width,
-                       turn.readBottomUp ? -src.height : src.height, rotationMode(turn));
+                       turn.readBottomUp ? -src.height : src.height, libyuvRotation(turn));
 }
 
 // Where a picture of aspect w:h sits, centred, in a box of the given size; even edges keep

@@ -1,6 +1,7 @@
 #include "app/window/overlay/preview_overlay_presenter.h"
 
 #include "app/core/localization.h"
+#include "app/core/thread_checks.h"
 #include "app/window/preview_overlay_rules.h"
 #include "app/window/tarnel_theme.h"
 
@@ -63,6 +64,7 @@ void PreviewOverlayPresenter::removeSurface(PreviewSurface *surface)
 
 void PreviewOverlayPresenter::showFrame(const QImage &image)
 {
+    TARNEL_ASSERT_UI_THREAD();
     lastImage_ = image;
     hasShownFrame_ = true;
     forEachSurface([&](PreviewSurface &surface) { surface.setImage(image); });
@@ -85,6 +87,7 @@ QString PreviewOverlayPresenter::previewBlackMessageText() const
 void PreviewOverlayPresenter::showPreviewBlackMessage(const QString &titleZh, const QString &titleEn,
                                                       const QString &subtitleZh, const QString &subtitleEn)
 {
+    TARNEL_ASSERT_UI_THREAD();
     blackTitleZh_ = titleZh;
     blackTitleEn_ = titleEn;
     blackSubtitleZh_ = subtitleZh;
@@ -127,6 +130,7 @@ bool PreviewOverlayPresenter::showFrozenReconnectStatus(const QString &zh, const
 void PreviewOverlayPresenter::showPreviewToast(const QString &icon, const QString &message,
                                                const QString &kind, double seconds, bool restartIfActive)
 {
+    TARNEL_ASSERT_UI_THREAD();
     if (mode_ == PreviewOverlayMode::BlackMessage || mode_ == PreviewOverlayMode::FrozenReconnect)
         return;
     const bool blinks = restartIfActive && mode_ == PreviewOverlayMode::Toast && barShown_;

@@ -5,6 +5,7 @@
 #include "app/core/localization.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
+#include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/segmented_control.h"
@@ -48,6 +49,7 @@ RecordingControl::~RecordingControl() = default;
 
 void RecordingControl::recordClicked()
 {
+    TARNEL_ASSERT_UI_THREAD();
     Q_ASSERT(QThread::currentThread() == thread());
     if (isStoppingRecording_)
         return; // the stop is under way
@@ -152,6 +154,7 @@ void RecordingControl::stopActiveRecordingForSessionEnd(bool clearRecordingURL)
 
 void RecordingControl::cameraDidChangeRecording(bool recording, const std::optional<QString> &url)
 {
+    TARNEL_ASSERT_UI_THREAD();
     isRecording_ = recording;
     currentRecordingURL_ = url;
     if (recording) {

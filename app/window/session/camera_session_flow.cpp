@@ -5,6 +5,7 @@
 #include "app/camera/microscope_identification.h"
 #include "app/core/localization.h"
 #include "app/core/platform_texts.h"
+#include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/status/status_line.h"
@@ -129,6 +130,7 @@ void CameraSessionFlow::showReconnecting()
 
 void CameraSessionFlow::refreshDevicesAndStart()
 {
+    TARNEL_ASSERT_UI_THREAD();
     autoReconnectWorkItem_->stop();
     devices_ = parts_.camera ? parts_.camera->discoverDevices() : std::vector<CameraDevice>{};
     QComboBox *devicePopup = parts_.devicePopup;
@@ -277,6 +279,7 @@ void CameraSessionFlow::endSessionForUnplugOrSleep()
 
 void CameraSessionFlow::captureDeviceWasDisconnected(const CameraDevice &device)
 {
+    TARNEL_ASSERT_UI_THREAD();
     const CameraDevice *selected = selectedCameraDevice();
     const bool matters = (selected && selected->uniqueID == device.uniqueID) || isMicroscope(device);
     if (!matters)
@@ -298,6 +301,7 @@ void CameraSessionFlow::captureDeviceWasDisconnected(const CameraDevice &device)
 
 void CameraSessionFlow::captureDeviceWasConnected(const CameraDevice *device)
 {
+    TARNEL_ASSERT_UI_THREAD();
     if (!device) {
         scheduleAutoReconnect(reconnectDelayAfterConnect);
         return;
@@ -345,6 +349,7 @@ void CameraSessionFlow::runAutoReconnectCheck()
 
 void CameraSessionFlow::workspaceWillSleep()
 {
+    TARNEL_ASSERT_UI_THREAD();
     RecordingControl &recording = *parts_.recording;
     const bool recordingWasActive = recording.isRecording() || recording.isStoppingRecording();
     recording.stopActiveRecordingForSessionEnd(false);
@@ -388,6 +393,7 @@ void CameraSessionFlow::recordingFinished()
 
 void CameraSessionFlow::workspaceDidWake()
 {
+    TARNEL_ASSERT_UI_THREAD();
     sleepDelayAwaitsRecordingEnd_ = false;
     sleepDelayReleaseWorkItem_->stop();
     waitingForMicroscopeReconnect_ = true;
@@ -401,6 +407,7 @@ void CameraSessionFlow::workspaceDidWake()
 
 void CameraSessionFlow::cameraController(CameraController &, const QImage &didReceiveFrame)
 {
+    TARNEL_ASSERT_UI_THREAD();
     // stop() returns before the camera has stopped: frames already on their way would paint
     // over the "disconnected" or "sleeping" state. Only a started camera's frames are shown.
     if (!acceptsCameraFrames_)
@@ -412,25 +419,29 @@ void CameraSessionFlow::cameraController(CameraController &, const QImage &didRe
 
 void CameraSessionFlow::cameraController(CameraController &, const QString &didChangeStatus)
 {
+    TARNEL_ASSERT_UI_THREAD();
     handleControllerStatus(didChangeStatus);
 }
 
+// The controller localises its texts when it posts them; the language may have changed since,
+// so they are recognised in every language.
 void CameraSessionFlow::handleControllerStatus(const QString &status)
 {
-    if (status == localized(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"))) {
+    if (isTextInAnyLanguage(status, QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"))) {
         if (!parts_.overlays->isHoldingLastFrameDuringReconnect())
             parts_.overlays->dismissBlackMessage();
         else
             showReconnecting();
         parts_.status->setSteadyStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"));
-    } else if (status == localized(QStringLiteral("录像已开始"), QStringLiteral("Recording started")) ||
-               status == localized(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"))) {
+    } else if (isTextInAnyLanguage(status, QStringLiteral("录像已开始"),
+                                   QStringLiteral("Recording started")) ||
+               isTextInAnyLanguage(status, QStringLiteral("录像已保存"), QStringLiteral("Recording saved"))) {
         // The recording's own report shows these, once.
-    } else if (status ==
-                   localized(QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
-                             QStringLiteral("No camera found. Connect the microscope and click Refresh.")) ||
-               status.startsWith(
-                   localized(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: ")))) {
+    } else if (isTextInAnyLanguage(
+                   status, QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
+                   QStringLiteral("No camera found. Connect the microscope and click Refresh.")) ||
+               startsWithTextInAnyLanguage(status, QStringLiteral("摄像头启动失败："),
+                                           QStringLiteral("Camera start failed: "))) {
         showUnavailable();
         parts_.status->setSteadyStatusText(status);
     } else {
@@ -441,6 +452,7 @@ void CameraSessionFlow::handleControllerStatus(const QString &status)
 void CameraSessionFlow::cameraController(CameraController &, bool didChangeRecording,
                                          const std::optional<QString> &url)
 {
+    TARNEL_ASSERT_UI_THREAD();
     parts_.recording->cameraDidChangeRecording(didChangeRecording, url);
 }
 
@@ -449,6 +461,7 @@ void CameraSessionFlow::cameraController(CameraController &, bool didChangeRecor
 // reconnect checks look for it again.
 void CameraSessionFlow::cameraControllerDidLoseStream(CameraController &, const QString &reason)
 {
+    TARNEL_ASSERT_UI_THREAD();
     if (!acceptsCameraFrames_)
         return;
     parts_.recording->stopActiveRecordingForSessionEnd(true);

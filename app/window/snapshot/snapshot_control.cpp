@@ -5,6 +5,7 @@
 #include "app/core/recording_guard.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
+#include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/segmented_control.h"
@@ -40,6 +41,7 @@ SnapshotControl::~SnapshotControl() = default;
 
 void SnapshotControl::takeSnapshot(const QString &source)
 {
+    TARNEL_ASSERT_UI_THREAD();
     Q_ASSERT(QThread::currentThread() == thread());
     Q_UNUSED(source); // every trigger takes the same picture
     SnapshotSources sources;
@@ -85,6 +87,7 @@ void SnapshotControl::refuseWithoutFrame()
 
 void SnapshotControl::photoFinished(const PhotoResult &result)
 {
+    TARNEL_ASSERT_UI_THREAD();
     switch (result.outcome) {
     case PhotoResult::Outcome::Saved:
         parts_.status->showTransientStatus(QStringLiteral("照片已保存"), QStringLiteral("Photo saved"),

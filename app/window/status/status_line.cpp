@@ -1,6 +1,7 @@
 #include "app/window/status/status_line.h"
 
 #include "app/core/localization.h"
+#include "app/core/thread_checks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +24,7 @@ StatusLine::~StatusLine() = default;
 
 void StatusLine::setSteadyStatus(const QString &zh, const QString &en)
 {
+    TARNEL_ASSERT_UI_THREAD();
     statusResetTimer_->stop();
     steadyStatusChinese_ = zh;
     steadyStatusEnglish_ = en;
@@ -33,6 +35,7 @@ void StatusLine::setSteadyStatus(const QString &zh, const QString &en)
 
 void StatusLine::setSteadyStatusText(const QString &text)
 {
+    TARNEL_ASSERT_UI_THREAD();
     statusResetTimer_->stop();
     steadyStatusChinese_ = text;
     steadyStatusEnglish_ = text;
@@ -52,6 +55,7 @@ void StatusLine::showTransientStatusText(const QString &text, double)
 
 void StatusLine::showTransientStatusFor(const QString &text, double seconds)
 {
+    TARNEL_ASSERT_UI_THREAD();
     statusResetTimer_->stop();
     label_->setText(text);
     recordRecentStatus(text);

@@ -1,6 +1,7 @@
 #include "app/window/view/view_state.h"
 
 #include "app/camera/camera_controller.h"
+#include "app/core/thread_checks.h"
 #include "app/window/window_settings.h"
 #include "app/window/zoom_model.h"
 
@@ -37,6 +38,7 @@ ViewState::~ViewState() = default;
 
 void ViewState::showCameraFrame(const QImage &frame)
 {
+    TARNEL_ASSERT_UI_THREAD();
     lastRawFrame_ = frame;
     display(frame);
 }
@@ -84,6 +86,7 @@ bool ViewState::isZoomAnimating() const
 
 void ViewState::animateZoom(double target)
 {
+    TARNEL_ASSERT_UI_THREAD();
     target = std::max(target, 1.0);
     if (lastRawFrame_.isNull()) {
         zoomAnimationTimer_->stop();
