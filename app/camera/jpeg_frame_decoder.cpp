@@ -235,38 +235,26 @@ bool JpegFrameDecoder::decodeToPlanes(const std::uint8_t *data, std::size_t size
 
 std::optional<YuvPlanes> JpegFrameDecoder::decodeToYuvPlanes(const std::uint8_t *data, std::size_t size)
 {
-    if (!plausibleFrame(data, size))
+    const std::optional<JpegHeader> header = readHeader(data, size);
+    if (!header || turboSubsampling(header->subsampling) < 0)
         return std::nullopt;
-    auto handle = static_cast<tjhandle>(handle_);
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &width, &height, &subsamp,
-                            &colorspace) != 0 ||
-        width <= 0 || height <= 0 || width > maxFrameSide || height > maxFrameSide || subsamp < 0) {
-        discardHandle();
-        return std::nullopt;
-    }
-
     YuvPlanes result;
-    result.width = width;
-    result.height = height;
-    result.subsampling = subsamplingFromTurbo(subsamp);
-    unsigned char *planes[3] = {nullptr, nullptr, nullptr};
-    const int planeCount = subsamp == TJSAMP_GRAY ? 1 : 3;
+    result.width = header->width;
+    result.height = header->height;
+    result.subsampling = header->subsampling;
+    std::uint8_t *planes[3] = {nullptr, nullptr, nullptr};
+    const int planeCount = header->subsampling == JpegSubsampling::Gray ? 1 : 3;
     for (int i = 0; i < planeCount; ++i) {
-        result.planeWidths[i] = tjPlaneWidth(i, width, subsamp);
-        result.planeHeights[i] = tjPlaneHeight(i, height, subsamp);
+        result.planeWidths[i] = planeWidth(*header, i);
+        result.planeHeights[i] = planeHeight(*header, i);
         if (result.planeWidths[i] <= 0 || result.planeHeights[i] <= 0)
             return std::nullopt;
         result.strides[i] = result.planeWidths[i];
         result.planes[i].resize(std::size_t(result.strides[i]) * result.planeHeights[i]);
         planes[i] = result.planes[i].data();
     }
-    if (tjDecompressToYUVPlanes(handle, data, static_cast<unsigned long>(size), planes, width, result.strides,
-                                height, 0) != 0 &&
-        !harmlessWarning(handle)) {
-        discardHandle();
+    if (!decodeToPlanes(data, size, *header, planes, result.strides))
         return std::nullopt;
-    }
     return result;
 }
 

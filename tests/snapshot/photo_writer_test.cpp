@@ -4,6 +4,7 @@
 #include "app/core/settings.h"
 #include "app/window/snapshot/photo_file_writer.h"
 #include "tests/recording/fake_movie_file_system.h"
+#include "tests/support/numbered_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,7 @@ namespace tarnel
 namespace
 {
 
-QImage numberedImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0xff));
-    return image;
-}
+using test::numberedImage;
 
 SnapshotPicture rgbPicture(int width, int height)
 {

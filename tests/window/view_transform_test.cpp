@@ -2,6 +2,8 @@
 
 #include "app/window/view_transform.h"
 
+#include "tests/support/numbered_image.h"
+
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -10,15 +12,7 @@ namespace tarnel
 namespace
 {
 
-// An image whose every pixel is different, so any misplaced pixel shows.
-QImage numberedImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0xff));
-    return image;
-}
+using test::numberedImage;
 
 // The view as a user sees it: mirrored left-right, then turned counter-clockwise on screen.
 QImage referenceTransform(const QImage &image, bool mirror, int degrees)

@@ -17,13 +17,9 @@
 #include "platform/sound/sound_effects.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
-#include <filesystem>
-#include <system_error>
 
 namespace tarnel
 {
@@ -50,7 +46,6 @@ RecordingControl::~RecordingControl() = default;
 void RecordingControl::recordClicked()
 {
     TARNEL_ASSERT_UI_THREAD();
-    Q_ASSERT(QThread::currentThread() == thread());
     if (isStoppingRecording_)
         return; // the stop is under way
     if (isRecording_) {
@@ -64,15 +59,10 @@ void RecordingControl::recordClicked()
 
     if (!ensureEnoughDiskSpaceBeforeRecording())
         return;
-    const QString folder = parts_.folder->outputURL();
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error) {
-        parts_.status->setSteadyStatusText(
-            localized(QStringLiteral("无法创建视频文件："), QStringLiteral("Cannot create video file: ")) +
-            QString::fromStdString(error.message()));
+    if (!parts_.folder->createOutputFolder(QStringLiteral("无法创建视频文件："),
+                                           QStringLiteral("Cannot create video file: ")))
         return;
-    }
+    const QString folder = parts_.folder->outputURL();
     const QString url = captureFilePath(folder, timestampString(), currentVideoFormatExtension());
     currentRecordingURL_ = url;
     diskSpaceChecks_.reset();

@@ -1,13 +1,17 @@
 #include "app/window/recording/save_folder.h"
 
+#include "app/core/localization.h"
 #include "app/core/output_folder.h"
 #include "app/core/settings.h"
 #include "app/window/status/status_line.h"
 #include "platform/sound/sound_effects.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QUrl>
+#include <filesystem>
+#include <system_error>
 
 namespace tarnel
 {
@@ -48,6 +52,16 @@ bool SaveFolder::ensureOutputFolderReady()
     if (check.message)
         status_.setSteadyStatusText(check.message->text());
     return check.ready;
+}
+
+bool SaveFolder::createOutputFolder(const QString &failureZh, const QString &failureEn)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(outputURL_).toStdString(), error);
+    if (!error)
+        return true;
+    status_.setSteadyStatusText(localized(failureZh, failureEn) + QString::fromStdString(error.message()));
+    return false;
 }
 
 void SaveFolder::openFolderClicked()

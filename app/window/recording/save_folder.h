@@ -39,6 +39,10 @@ class SaveFolder
     // every problem in the status line (and beeps when nothing is usable).
     bool ensureOutputFolderReady();
 
+    // Creates the folder (and its parents) right before a file goes into it; on failure shows
+    // the message given in Simplified Chinese and English, followed by the system's reason.
+    bool createOutputFolder(const QString &failureZh, const QString &failureEn);
+
     void openFolderClicked();
     void chooseFolderClicked();
 

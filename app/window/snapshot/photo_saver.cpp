@@ -1,5 +1,7 @@
 #include "app/window/snapshot/photo_saver.h"
 
+#include "app/core/thread_checks.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
@@ -40,7 +42,7 @@ PhotoSaver::~PhotoSaver()
 
 void PhotoSaver::save(PhotoJob job, Completion completion)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    TARNEL_ASSERT_THREAD(QThread::currentThread() == thread());
     // The destructor drains the worker, so the saver outlives every running job and may be the
     // context of the queued answer; Qt drops the answer if the saver is gone by delivery.
     worker_.post([context = this, guard = QPointer<PhotoSaver>(this), files = files_, job = std::move(job),

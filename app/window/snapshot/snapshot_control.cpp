@@ -14,11 +14,7 @@
 #include "platform/sound/sound_effects.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-#include <QThread>
-#include <filesystem>
-#include <system_error>
 
 namespace tarnel
 {
@@ -42,7 +38,6 @@ SnapshotControl::~SnapshotControl() = default;
 void SnapshotControl::takeSnapshot(const QString &source)
 {
     TARNEL_ASSERT_UI_THREAD();
-    Q_ASSERT(QThread::currentThread() == thread());
     Q_UNUSED(source); // every trigger takes the same picture
     SnapshotSources sources;
     sources.holdingLastFrameDuringReconnect = parts_.overlays->isHoldingLastFrameDuringReconnect();
@@ -56,15 +51,9 @@ void SnapshotControl::takeSnapshot(const QString &source)
     }
     if (!parts_.folder->ensureOutputFolderReady())
         return; // already reported
-    const QString folder = parts_.folder->outputURL();
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error) {
-        parts_.status->setSteadyStatusText(
-            localized(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")) +
-            QString::fromStdString(error.message()));
+    if (!parts_.folder->createOutputFolder(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")))
         return;
-    }
+    const QString folder = parts_.folder->outputURL();
     const QString extension = currentPhotoFormatExtension();
     PhotoJob job;
     job.sources = std::move(sources);
