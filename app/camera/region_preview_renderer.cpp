@@ -2,7 +2,9 @@
 
 #include "app/camera/raw_frame_region.h"
 
+#include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
 namespace tarnel
@@ -85,6 +87,39 @@ bool RegionPreviewRenderer::renderRaw(const CameraFrame &frame, const PreviewReg
     const std::uint8_t *first = scratch_.data() + std::size_t(region.y - aligned.y) * stride +
                                 std::size_t(region.x - aligned.x) * bytesPerPixel;
     return fill(image, first, stride, region.width, region.height);
+}
+
+RegionPreviewImage RegionPreviewRenderer::render(const I420Image &picture, bool fullRangeColor,
+                                                 const PreviewView &view)
+{
+    const PixelSize frameSize{picture.width(), picture.height()};
+    const PreviewRegionPlan plan = planPreviewRegion(frameSize, view);
+    if (picture.empty() || plan.output.width <= 0 || plan.output.height <= 0)
+        return {};
+    QImage image = images_.take(plan.output.width, plan.output.height);
+    if (image.isNull())
+        return {};
+    // An odd origin takes its chroma from the sample it shares: half a chroma pixel off.
+    const PixelRect &region = plan.region;
+    I420View source = picture.view().cropped(region.x, region.y, region.width, region.height);
+    if (region.width != plan.output.width || region.height != plan.output.height) {
+        if (scaledPicture_.width() != plan.output.width || scaledPicture_.height() != plan.output.height)
+            scaledPicture_ = I420Image(plan.output.width, plan.output.height);
+        if (scaledPicture_.empty() ||
+            libyuv::I420Scale(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV,
+                              source.width, source.height, scaledPicture_.y(), scaledPicture_.strideY(),
+                              scaledPicture_.u(), scaledPicture_.strideUV(), scaledPicture_.v(),
+                              scaledPicture_.strideUV(), plan.output.width, plan.output.height,
+                              libyuv::kFilterBox) != 0)
+            return {};
+        source = scaledPicture_.view();
+    }
+    auto convert = fullRangeColor ? libyuv::J420ToARGB : libyuv::I420ToARGB;
+    if (convert(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV, image.bits(),
+                int(image.bytesPerLine()), plan.output.width, plan.output.height) != 0)
+        return {};
+    images_.handedOut(image);
+    return RegionPreviewImage{image, RegionPreview{plan.region, frameSize, plan.output}};
 }
 
 } // namespace tarnel

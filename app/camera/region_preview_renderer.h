@@ -9,6 +9,7 @@
 #include "app/camera/camera_frame.h"
 #include "app/camera/jpeg_region_decoder.h"
 #include "app/camera/preview_region.h"
+#include "app/camera/recording/i420_image.h"
 #include "app/camera/reusable_image.h"
 
 #include <QImage>
@@ -36,12 +37,17 @@ class RegionPreviewRenderer
     // was not made for this frame's size.
     QImage render(const CameraFrame &frame, const PreviewRegionPlan &plan);
 
+    // The same from a frame already decoded to I420 (while recording, the recorder's picture):
+    // the region is taken from it and scaled in Y'CbCr before the one conversion.
+    RegionPreviewImage render(const I420Image &picture, bool fullRangeColor, const PreviewView &view);
+
   private:
     bool renderJpeg(const CameraFrame &frame, const PreviewRegionPlan &plan, QImage &image);
     bool renderRaw(const CameraFrame &frame, const PreviewRegionPlan &plan, QImage &image);
 
     JpegRegionDecoder jpeg_;
     std::vector<std::uint8_t> scratch_; // a raw region converted before its scale
+    I420Image scaledPicture_;           // a decoded picture's region scaled to the output
     ReusableImage images_;
 };
 

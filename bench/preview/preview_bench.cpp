@@ -8,16 +8,20 @@
 //   floor – the decode at 1/8, which still has to entropy-decode every bit.
 // The corpus is the simulated microscope at 1280 × 720, 1920 × 1080 and 3840 × 2160, clean
 // and with sensor noise (noise makes entropy decoding dominate). Prints a ratio table at the
-// end: ours/peer (goal ≤ 0.45) and (ours − bare)/bare (goal < 10 %).
+// end: ours/peer (goal ≤ 0.45) and (ours − bare)/bare (goal < 10 %). The zoom-region preview
+// has its own rows and table (region_rows.h). On a shared machine run with repetitions
+// (--benchmark_repetitions=5): the tables then use the medians.
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/jpeg_frame_decoder.h"
 #include "app/camera/preview_renderer.h"
 #include "platform/simulated/simulated_camera_system.h"
+#include "region_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <turbojpeg.h>
 extern "C" {
@@ -128,12 +132,19 @@ class RatioReporter : public benchmark::ConsoleReporter
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))
+                times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians.insert(run.run_name.str());
+                times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 } // namespace
@@ -150,6 +161,7 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    registerRegionRows();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -167,6 +179,7 @@ int main(int argc, char **argv)
         std::printf("%-22s %10.2f %10.2f %10.2f %13.1f%%\n", entry.name.c_str(), oursTime / peerTime,
                     bareTime / peerTime, time("floor") / peerTime, 100.0 * (oursTime - bareTime) / bareTime);
     }
+    printRegionRatios(reporter.times);
     benchmark::Shutdown();
     return 0;
 }

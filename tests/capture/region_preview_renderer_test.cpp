@@ -81,6 +81,24 @@ CameraFrame frameOf(PixelFormat format, const std::vector<std::uint8_t> &bgrx, i
     return frame;
 }
 
+// Pixels of a preview image at the region's own size that are not the checkerboard's.
+int checkerboardMisses(const RegionPreviewImage &preview)
+{
+    const PixelRect region = preview.shows.region;
+    if (preview.image.size() != QSize(region.width, region.height))
+        return region.width * region.height;
+    int misses = 0;
+    for (int j = 0; j < region.height; ++j) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(preview.image.constScanLine(j));
+        for (int i = 0; i < region.width; ++i) {
+            const bool white = (region.x + i + region.y + j) % 2 == 0;
+            const int grey = qGreen(row[i]);
+            misses += white ? grey < 192 : grey > 64;
+        }
+    }
+    return misses;
+}
+
 TEST(RegionPreviewRenderer, AZoomedPreviewHoldsTheSensorsOwnPixels)
 {
     constexpr int width = 3840, height = 2160;
@@ -97,18 +115,19 @@ TEST(RegionPreviewRenderer, AZoomedPreviewHoldsTheSensorsOwnPixels)
             const PixelRect region = preview.shows.region;
             ASSERT_EQ(region, zoomCropRect(width, height, zoom));
             ASSERT_EQ(preview.image.size(), QSize(region.width, region.height));
-            int wrong = 0;
-            for (int j = 0; j < region.height; ++j) {
-                const QRgb *row = reinterpret_cast<const QRgb *>(preview.image.constScanLine(j));
-                for (int i = 0; i < region.width; ++i) {
-                    const bool white = (region.x + i + region.y + j) % 2 == 0;
-                    const int grey = qGreen(row[i]);
-                    wrong += white ? grey < 192 : grey > 64;
-                }
-            }
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(checkerboardMisses(preview), 0);
         }
     }
+
+    // While recording, the preview comes from the recorder's decoded picture.
+    I420Image decoded(width, height);
+    libyuv::ARGBToJ420(picture.data(), width * 4, decoded.y(), decoded.strideY(), decoded.u(),
+                       decoded.strideUV(), decoded.v(), decoded.strideUV(), width, height);
+    const RegionPreviewImage preview =
+        renderer.render(decoded, true, PreviewView{5.0, false, 0, windowSurface});
+    EXPECT_EQ(preview.shows.region, zoomCropRect(width, height, 5.0));
+    EXPECT_EQ(checkerboardMisses(preview), 0);
+    EXPECT_TRUE(renderer.render(I420Image(), true, PreviewView{}).image.isNull());
 }
 
 // Mean absolute difference per colour channel of two equally sized 32-bit images.
