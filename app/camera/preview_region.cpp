@@ -19,6 +19,11 @@ int scaledUp(std::int64_t value, int dctScale)
     return int((value * dctScale + dctScaleDenominator - 1) / dctScaleDenominator);
 }
 
+bool withinSlack(int decoded, int asked)
+{
+    return std::int64_t(decoded) * 16 <= std::int64_t(asked) * (16 + dctSizeSlackSixteenths);
+}
+
 bool isEmpty(const PixelRect &rect)
 {
     return rect.width <= 0 || rect.height <= 0;
@@ -62,6 +67,9 @@ PreviewRegionPlan planPreviewRegion(PixelSize frame, const PreviewView &view)
     plan.output = previewCapSize(plan.region.width, plan.region.height, bound.width, bound.height);
     plan.dctScale = smallestDctScale(frame, plan.region, plan.output);
     plan.dctRegion = dctScaledRegion(frame, plan.region, plan.dctScale);
+    if (withinSlack(plan.dctRegion.width, plan.output.width) &&
+        withinSlack(plan.dctRegion.height, plan.output.height))
+        plan.output = PixelSize{plan.dctRegion.width, plan.dctRegion.height};
     return plan;
 }
 

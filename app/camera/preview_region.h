@@ -2,9 +2,9 @@
 // Which part of a camera frame a preview image shows, and at how many pixels. The preview is
 // made for what the user sees: the zoom crop of the frame (the same rectangle snapshots and
 // recordings use), at the device pixels the preview surface has for it. It never holds more
-// pixels than the region has in the frame, nor more than the surface shows; an MJPEG frame is
-// decoded at the smallest DCT scale (n/8) that still gives those pixels. Pure arithmetic on
-// whole pixels, origin top-left; any thread.
+// pixels than the region has in the frame, nor more than the surface shows (but for the slack
+// below); an MJPEG frame is decoded at the smallest DCT scale (n/8) that still gives those
+// pixels. Pure arithmetic on whole pixels, origin top-left; any thread.
 
 #include "app/camera/view_geometry.h"
 
@@ -13,6 +13,12 @@ namespace tarnel
 
 // libjpeg scales a decode by n / 8; the preview uses n = 1 .. 8 (never above the frame's size).
 inline constexpr int dctScaleDenominator = 8;
+
+// A DCT-scaled decode at most this much larger per side than the size asked for is delivered
+// at its own size: a resampling pass over the whole image costs more (about a fifth of a
+// 1080p preview) than the view's fit scaling of those few extra pixels. This is what keeps
+// the 1x preview in the default window (908 x 510 asked, 960 x 540 decoded) at today's cost.
+inline constexpr int dctSizeSlackSixteenths = 1;
 
 // What the window sends for its view: the zoom, mirror and rotation it shows the frame with,
 // and the device pixels (logical size × device pixel ratio) of the largest surface showing
@@ -28,7 +34,8 @@ struct PreviewView {
 
 struct PreviewRegionPlan {
     PixelRect region;    // camera-frame pixels the image shows
-    PixelSize output;    // the image's size, in the frame's orientation (before rotation)
+    PixelSize output;    // the image's size, in the frame's orientation (before rotation);
+                         // the scaled decode's own size when it is within the slack above
     int dctScale = 8;    // an MJPEG frame is decoded at dctScale / 8
     PixelRect dctRegion; // the region in the pixels of that scaled decode
     bool operator==(const PreviewRegionPlan &) const = default;

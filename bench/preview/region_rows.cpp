@@ -23,12 +23,14 @@ struct RegionView {
     const char *name;
     double zoom;
     PixelSize surface;
-    double goal;          // the highest acceptable ratio to today's preview of the same frame
-    const char *goalText; // what the goal says
+    double goal;            // the highest acceptable ratio to today's preview of the same frame
+    const char *goalText;   // what the goal says
+    bool exactSize = false; // the surface's size exactly, without the DCT size slack
 };
 
 const RegionView views[] = {
     {"window-1x", 1.0, windowSurface, 1.05, "<= 1.05"},
+    {"window-1x-exact", 1.0, windowSurface, 0, "-", true},
     {"window-2x", 2.0, windowSurface, 0, "-"},
     {"window-5x", 5.0, windowSurface, 1.0, "<= 1.00"},
     {"fullscreen-1x", 1.0, fullscreenSurface, 1.8, "<= 1.80"},
@@ -67,14 +69,23 @@ void today(benchmark::State &state, const RegionFrame &entry)
 
 void region(benchmark::State &state, const RegionFrame &entry, const RegionView &view)
 {
-    RegionPreviewRenderer renderer;
+    const CameraFrame &frame = *entry.frame;
     const PreviewView previewView{view.zoom, false, 0, view.surface};
-    for (auto _ : state) {
-        RegionPreviewImage preview = renderer.render(*entry.frame, previewView);
-        RegionPreviewImage handedToUi = std::move(preview);
-        benchmark::DoNotOptimize(handedToUi.image.constBits());
+    PreviewRegionPlan plan = planPreviewRegion({frame.width, frame.height}, previewView);
+    if (view.exactSize) {
+        const PixelSize exact =
+            previewCapSize(plan.region.width, plan.region.height, view.surface.width, view.surface.height);
+        plan.dctScale = smallestDctScale({frame.width, frame.height}, plan.region, exact);
+        plan.dctRegion = dctScaledRegion({frame.width, frame.height}, plan.region, plan.dctScale);
+        plan.output = exact;
     }
-    const PreviewRegionPlan plan = planPreviewRegion({entry.frame->width, entry.frame->height}, previewView);
+    RegionPreviewRenderer renderer;
+    for (auto _ : state) {
+        QImage image =
+            view.exactSize ? renderer.render(frame, plan) : renderer.render(frame, previewView).image;
+        QImage handedToUi = std::move(image);
+        benchmark::DoNotOptimize(handedToUi.constBits());
+    }
     state.counters["out_w"] = plan.output.width;
     state.counters["out_h"] = plan.output.height;
     state.counters["dct_n"] = plan.dctScale;

@@ -1,6 +1,7 @@
 // Which part of a frame the preview shows and at how many pixels: the zoom region at the
 // surface's device pixels (sides swapped by a quarter turn), never above the region's own
-// pixels, decoded at the smallest DCT scale that still gives them.
+// pixels, decoded at the smallest DCT scale that still gives them; a decode within 1/16 per
+// side above that is delivered at its own size.
 
 #include "app/camera/preview_region.h"
 
@@ -27,66 +28,31 @@ TEST(PreviewRegion, PlansTheZoomRegionAtTheSurfacesPixels)
         PixelSize output;
         int dctScale;
     };
+    // clang-format off
     const Case cases[] = {
-        {"4K at 1x in the window", {3840, 2160}, 1.0, 0, windowSurface, {0, 0, 3840, 2160}, {908, 510}, 2},
+        {"4K at 1x in the window: the 1/4 decode is within the slack",
+            {3840, 2160}, 1.0, 0, windowSurface, {0, 0, 3840, 2160}, {960, 540}, 2},
         {"4K at 5x: the sensor's own pixels",
-         {3840, 2160},
-         5.0,
-         0,
-         windowSurface,
-         {1536, 864, 768, 432},
-         {768, 432},
-         8},
+            {3840, 2160}, 5.0, 0, windowSurface, {1536, 864, 768, 432}, {768, 432}, 8},
         {"4K at 1x fullscreen", {3840, 2160}, 1.0, 0, fullscreen, {0, 0, 3840, 2160}, {1920, 1080}, 4},
         {"4K at 5x fullscreen", {3840, 2160}, 5.0, 0, fullscreen, {1536, 864, 768, 432}, {768, 432}, 8},
-        {"1080p at 2x", {1920, 1080}, 2.0, 0, windowSurface, {480, 270, 960, 540}, {908, 510}, 8},
-        {"1080p on a high-DPI window",
-         {1920, 1080},
-         1.0,
-         0,
-         {1816, 1512},
-         {0, 0, 1920, 1080},
-         {1816, 1021},
-         8},
-        {"a quarter turn: the surface's width bounds the frame's height",
-         {3840, 2160},
-         1.0,
-         90,
-         windowSurface,
-         {0, 0, 3840, 2160},
-         {756, 425},
-         2},
-        {"270 on a portrait screen",
-         {3840, 2160},
-         1.0,
-         270,
-         {1080, 1920},
-         {0, 0, 3840, 2160},
-         {1920, 1080},
-         4},
+        {"1080p at 2x", {1920, 1080}, 2.0, 0, windowSurface, {480, 270, 960, 540}, {960, 540}, 8},
+        {"1080p on a high-DPI window", {1920, 1080}, 1.0, 0, {1816, 1512}, {0, 0, 1920, 1080}, {1920, 1080}, 8},
+        {"a quarter turn: the surface's width bounds the frame's height; beyond the slack",
+            {3840, 2160}, 1.0, 90, windowSurface, {0, 0, 3840, 2160}, {756, 425}, 2},
+        {"270 on a portrait screen", {3840, 2160}, 1.0, 270, {1080, 1920}, {0, 0, 3840, 2160}, {1920, 1080}, 4},
         {"180 keeps the sides", {3840, 2160}, 1.0, 180, {1080, 1920}, {0, 0, 3840, 2160}, {1080, 607}, 3},
         {"below the crop threshold: the whole frame",
-         {1920, 1080},
-         1.005,
-         0,
-         windowSurface,
-         {0, 0, 1920, 1080},
-         {908, 510},
-         4},
-        {"not laid out yet: the classic 960 x 540",
-         {1920, 1080},
-         1.0,
-         0,
-         {0, 0},
-         {0, 0, 1920, 1080},
-         {960, 540},
-         4},
+            {1920, 1080}, 1.005, 0, windowSurface, {0, 0, 1920, 1080}, {960, 540}, 4},
+        {"not laid out yet: the classic 960 x 540", {1920, 1080}, 1.0, 0, {0, 0}, {0, 0, 1920, 1080}, {960, 540}, 4},
         {"a small camera is never enlarged", {640, 480}, 1.0, 0, fullscreen, {0, 0, 640, 480}, {640, 480}, 8},
-        {"odd sizes", {641, 479}, 1.2, 0, {300, 300}, {53, 39, 535, 401}, {300, 224}, 5},
-        {"odd sizes turned", {641, 479}, 1.2, 90, {300, 200}, {53, 39, 535, 401}, {200, 149}, 3},
+        {"odd sizes, beyond the slack", {641, 479}, 1.2, 0, {300, 300}, {53, 39, 535, 401}, {300, 224}, 5},
+        {"odd sizes turned, within the slack",
+            {641, 479}, 1.2, 90, {300, 200}, {53, 39, 535, 401}, {202, 151}, 3},
         {"one pixel wide", {1, 1080}, 5.0, 0, windowSurface, {0, 432, 1, 216}, {1, 216}, 8},
         {"an empty frame", {0, 480}, 1.0, 0, windowSurface, {}, {}, 8},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (bool mirror : {false, true}) {
