@@ -7,6 +7,7 @@
 #include "platform/simulated/simulated_camera_system.h"
 #include "platform/simulated/test_pattern.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <libyuv/convert_from_argb.h>
 
@@ -128,6 +129,48 @@ TEST(RegionPreviewRenderer, AZoomedPreviewHoldsTheSensorsOwnPixels)
     EXPECT_EQ(preview.shows.region, zoomCropRect(width, height, 5.0));
     EXPECT_EQ(checkerboardMisses(preview), 0);
     EXPECT_TRUE(renderer.render(I420Image(), true, PreviewView{}).image.isNull());
+}
+
+// The decoder's crop and skip give exactly the pixels a whole decode at the same scale has
+// there, whatever the subsampling (iMCUs of 8 or 16 pixels, merged upsampling at 4:2:0) and
+// wherever the rectangle starts: on an iMCU, mid-iMCU, on an odd row.
+TEST(JpegRegionDecoder, ARectangleIsThoseOfTheWholeDecode)
+{
+    constexpr int width = 1280, height = 720;
+    const std::vector<std::uint8_t> picture = drawTestPattern(width, height, 4, 20);
+    const PixelRect rects[] = {
+        {0, 0, 1280, 720}, {512, 288, 256, 144}, {517, 291, 301, 97}, {3, 1, 5, 3}, {1200, 700, 80, 20}};
+    for (int subsampling : {TJSAMP_444, TJSAMP_422, TJSAMP_420}) {
+        const std::vector<std::uint8_t> jpeg = encodeJpeg(picture, width, height, subsampling, 85);
+        for (int n : {2, 3, 5, 8}) {
+            const PixelRect whole = dctScaledRegion({width, height}, {0, 0, width, height}, n);
+            JpegRegionDecoder decoder;
+            const JpegRegionDecoder::Pixels all =
+                decoder.decode(jpeg.data(), jpeg.size(), {width, height}, n, whole);
+            ASSERT_TRUE(all.data);
+            const std::vector<std::uint8_t> reference(all.data,
+                                                      all.data + std::size_t(all.stride) * whole.height);
+            for (const PixelRect &rect : rects) {
+                const PixelRect scaled = dctScaledRegion({width, height}, rect, n);
+                SCOPED_TRACE(::testing::Message() << "subsampling " << subsampling << " n " << n << " at "
+                                                  << scaled.x << "," << scaled.y);
+                std::vector<std::uint8_t> target(std::size_t(scaled.width) * scaled.height * 4);
+                for (std::uint8_t *into : {static_cast<std::uint8_t *>(nullptr), target.data()}) {
+                    const JpegRegionDecoder::Pixels part = decoder.decode(
+                        jpeg.data(), jpeg.size(), {width, height}, n, scaled, into, scaled.width * 4);
+                    ASSERT_TRUE(part.data);
+                    int differing = 0;
+                    for (int y = 0; y < scaled.height; ++y) {
+                        const std::uint8_t *want = reference.data() + std::size_t(scaled.y + y) * all.stride +
+                                                   std::size_t(scaled.x) * 4;
+                        differing += std::memcmp(part.data + std::size_t(y) * part.stride, want,
+                                                 std::size_t(scaled.width) * 4) != 0;
+                    }
+                    EXPECT_EQ(differing, 0) << "rows differ";
+                }
+            }
+        }
+    }
 }
 
 // Mean absolute difference per colour channel of two equally sized 32-bit images.
