@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
+#include <new>
 #include <vector>
 
 #include <jerror.h>
@@ -61,6 +62,24 @@ struct JpegRegionDecoder::State {
     JumpingErrorManager errors{};
     std::vector<std::uint8_t> buffer; // the decoded columns when they are wider than asked
     std::vector<JSAMPROW> rows;
+
+    // Points `rows` at `height` rows of `stride` bytes from `target`, or from `buffer` when
+    // there is no target. Null when memory runs out: nothing may be thrown past libjpeg's state.
+    std::uint8_t *pointRows(std::uint8_t *target, int stride, int height) noexcept
+    {
+        try {
+            if (!target) {
+                buffer.resize(std::size_t(stride) * height);
+                target = buffer.data();
+            }
+            rows.resize(std::size_t(height));
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        for (int row = 0; row < height; ++row)
+            rows[std::size_t(row)] = target + std::size_t(stride) * row;
+        return target;
+    }
 };
 
 JpegRegionDecoder::JpegRegionDecoder() : state_(std::make_unique<State>())
@@ -94,8 +113,8 @@ JpegRegionDecoder::Pixels JpegRegionDecoder::decode(const std::uint8_t *data, st
     State &state = *state_;
     jpeg_decompress_struct &info = state.info;
 
-    // Nothing with a destructor is made below: a jump back here skips no C++ frame, and no
-    // local is read after one.
+    // Nothing with a destructor is made below and nothing below throws: a jump back here
+    // skips no C++ frame, and no local is read after one.
     if (setjmp(state.errors.jump)) {
         jpeg_abort_decompress(&info);
         return {};
@@ -129,16 +148,12 @@ JpegRegionDecoder::Pixels JpegRegionDecoder::decode(const std::uint8_t *data, st
         jpeg_crop_scanline(&info, &left, &columns);
     const int skipLeft = scaledRegion.x - int(left);
     const bool direct = target && skipLeft == 0 && int(columns) == scaledRegion.width;
-    std::uint8_t *first = target;
-    int stride = targetStride;
-    if (!direct) {
-        stride = int(columns) * bytesPerPixel;
-        state.buffer.resize(std::size_t(stride) * scaledRegion.height);
-        first = state.buffer.data();
+    const int stride = direct ? targetStride : int(columns) * bytesPerPixel;
+    std::uint8_t *const first = state.pointRows(direct ? target : nullptr, stride, scaledRegion.height);
+    if (!first) {
+        jpeg_abort_decompress(&info);
+        return {};
     }
-    state.rows.resize(std::size_t(scaledRegion.height));
-    for (int row = 0; row < scaledRegion.height; ++row)
-        state.rows[std::size_t(row)] = first + std::size_t(stride) * row;
 
     if (scaledRegion.y > 0 &&
         jpeg_skip_scanlines(&info, JDIMENSION(scaledRegion.y)) != JDIMENSION(scaledRegion.y)) {
