@@ -353,30 +353,51 @@ void CameraController::producePreview(const CameraFramePtr &frame, const I420Ima
         previewMainUpdatePending_ = true;
     }
 
-    const PreviewSize size = previewSizeForFrame(frame->width, frame->height);
-    QImage image;
-    if (size.width > 0 && size.height > 0)
-        image = decoded ? decodedPreviewRenderer_->render(*decoded, hasFullRangeColor(frame->pixelFormat),
-                                                          size.width, size.height)
-                        : previewRenderer_->render(*frame, size.width, size.height);
-    if (image.isNull()) {
+    PreviewView view;
+    {
+        std::lock_guard lock(previewViewLock_);
+        view = previewView_;
+    }
+    RegionPreviewImage preview =
+        decoded ? regionRenderer_.render(*decoded, hasFullRangeColor(frame->pixelFormat), view)
+                : regionRenderer_.render(*frame, view);
+    if (preview.image.isNull()) {
         std::lock_guard lock(previewUpdateLock_);
         previewMainUpdatePending_ = false;
         return;
     }
-    postPreviewImage(std::move(image));
+    postPreviewImage(std::move(preview));
 }
 
-void CameraController::postPreviewImage(QImage image)
+void CameraController::postPreviewImage(RegionPreviewImage preview)
 {
-    postToUiThread([weak = weak_from_this(), image = std::move(image)] {
+    postToUiThread([weak = weak_from_this(), preview = std::move(preview)] {
         auto self = weak.lock();
         if (!self)
             return;
         if (self->delegateObject_ && self->delegate_)
-            self->delegate_->cameraController(*self, image);
+            self->delegate_->previewImageArrived(*self, preview);
         std::lock_guard lock(self->previewUpdateLock_);
         self->previewMainUpdatePending_ = false;
+    });
+}
+
+void CameraController::updatePreviewView(const PreviewView &view)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    std::lock_guard lock(previewViewLock_);
+    previewView_ = view;
+}
+
+void CameraController::refreshPreview()
+{
+    TARNEL_ASSERT_UI_THREAD();
+    frameQueue_.post([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (const CameraFramePtr frame = self->latestRawFrame())
+            self->producePreview(frame, nullptr);
     });
 }
 

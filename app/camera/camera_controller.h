@@ -4,8 +4,8 @@
 // full-resolution frame. It chooses the device and format, runs the session on its session
 // queue, receives every frame on its frame queue, keeps the newest frame, hands frames one at
 // a time to the recorder on its recording queue, and sends throttled preview images (at most
-// one per 16 ms, at most 960 × 540) and status texts to the delegate on the UI thread. Every
-// failure becomes a status text; nothing is thrown.
+// one per 16 ms, of the region the window's view shows, at its surface's pixels) and status texts to the
+// delegate on the UI thread. Every failure becomes a status text; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
 // UI thread and never wait for the camera (each asserts it in checked builds). Three serial
@@ -25,6 +25,7 @@
 #include "app/camera/recording/i420_image.h"
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_writer.h"
+#include "app/camera/region_preview_renderer.h"
 #include "app/camera/serial_queue.h"
 
 #include <QImage>
@@ -104,6 +105,16 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     void updateMovieOutputViewOptions(bool horizontalMirror, int rotationDegrees,
                                       std::optional<double> zoomFactor);
 
+    // --- The preview. ---
+
+    // The view the preview images are made for: the region the user sees, at the device pixels
+    // of the surface showing it. Copied once per frame; the default view makes classic
+    // previews of the whole frame.
+    void updatePreviewView(const PreviewView &view);
+    // Renders the newest frame once more for the current view, under the same throttle and
+    // one-image gate as live frames; nothing when no frame is kept.
+    void refreshPreview();
+
     // Blocks until the work queued so far on the session, frame and recording queues has run
     // (in that order, so frames posted by a start are covered). For shutdown, so that a
     // recording being finished is not lost; never while the application is running, since it
@@ -143,7 +154,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     void postStatus(const QString &zh, const QString &en, const QString &detail = {});
     void postRecordingState(bool active, const std::optional<QString> &path);
-    void postPreviewImage(QImage image);
+    void postPreviewImage(RegionPreviewImage preview);
 
     // Recording queue; the per-frame recording job. Gives its place in the recorder's input
     // back when it ends, whatever happens.
@@ -208,6 +219,11 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     std::mutex previewUpdateLock_;
     bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
+
+    // The view preview images are made for, set on the UI thread.
+    std::mutex previewViewLock_;
+    PreviewView previewView_;
+    RegionPreviewRenderer regionRenderer_; // frame queue only
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.

@@ -10,14 +10,16 @@ namespace tarnel
 {
 
 class CameraController;
+struct RegionPreviewImage;
 
 class CameraControllerDelegate
 {
   public:
     virtual ~CameraControllerDelegate() = default;
 
-    // A preview image: 32-bit (Format_RGB32), at most 960 × 540, the camera frame's aspect.
-    virtual void cameraController(CameraController &controller, const QImage &didReceiveFrame) = 0;
+    // A preview image (Format_RGB32, in the frame's orientation) of the part of the camera frame
+    // the controller's preview view asked for, with the region it shows.
+    virtual void previewImageArrived(CameraController &controller, const RegionPreviewImage &preview) = 0;
 
     // A status text, already localized.
     virtual void cameraController(CameraController &controller, const QString &didChangeStatus) = 0;

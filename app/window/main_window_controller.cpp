@@ -15,6 +15,7 @@
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
+#include "app/window/view/preview_surface_watcher.h"
 #include "app/window/view/view_state.h"
 #include "app/window/window_layout_metrics.h"
 
@@ -59,6 +60,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     status_ = std::make_unique<StatusLine>(widgets_.statusLabel, scheduler);
     view_ = std::make_unique<ViewState>(scheduler, env_.camera, widgets_.zoomSlider);
     view_->onFrameProcessed = [this](const QImage &image) { overlays_->showFrame(image); };
+    view_->onHeldFrameRedrawn = [this](const QImage &image) { overlays_->redrawHeldFrame(image); };
     if (!env_.sounds)
         env_.sounds = makeDesktopSoundEffects();
     folder_ = std::make_unique<SaveFolder>(*status_, *env_.sounds, env_.desktop, window_);
@@ -127,6 +129,7 @@ MainWindowController::~MainWindowController()
     auxiliary_.reset();
     shortcutHelp_.reset();
     fullscreen_.reset();
+    previewSurface_.reset();
     session_.reset();
     buttons_.reset();
     snapshots_.reset(); // waits for photos already asked for

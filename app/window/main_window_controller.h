@@ -48,6 +48,7 @@ class PhysicalButtonBridge;
 class PhysicalButtonController;
 class CameraSessionFlow;
 class FullscreenPreview;
+class PreviewSurfaceWatcher;
 class ShortcutHelp;
 class PreviewOverlayPresenter;
 class RecordingControl;
@@ -153,6 +154,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     TextBinder texts_;
     std::unique_ptr<FullscreenPreview> fullscreen_;
+    std::unique_ptr<PreviewSurfaceWatcher> previewSurface_;
     std::unique_ptr<ShortcutHelp> shortcutHelp_;
     QMenuBar *menuBar_ = nullptr; // in the window's layout
     std::unique_ptr<KeyboardShortcutFilter> keyboardMonitor_;

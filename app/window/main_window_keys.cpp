@@ -8,8 +8,12 @@
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
 #include "app/window/menu/main_menu.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
+#include "app/window/preview_container.h"
+#include "app/window/preview_image_view.h"
 #include "app/window/report/auxiliary_windows.h"
 #include "app/window/shortcut_help/shortcut_help_window.h"
+#include "app/window/view/preview_surface_watcher.h"
+#include "app/window/view/view_state.h"
 
 #include <QLayout>
 #include <QMenuBar>
@@ -22,10 +26,17 @@ void MainWindowController::installFullscreenMenuAndKeys()
     fullscreen_ =
         std::make_unique<FullscreenPreview>(window_, widgets_.preview->imageView(), *env_.scheduler);
     // The fullscreen surface shows what the main preview shows, from the moment it opens.
-    connect(fullscreen_.get(), &FullscreenPreview::opened, this,
-            [this](TarnelFullscreenWindow *window) { overlays_->addSurface(&window->surface()); });
-    connect(fullscreen_.get(), &FullscreenPreview::closed, this,
-            [this](TarnelFullscreenWindow *window) { overlays_->removeSurface(&window->surface()); });
+    // Preview images are made for the fullscreen view's pixels while it is open.
+    previewSurface_ = std::make_unique<PreviewSurfaceWatcher>(widgets_.preview->imageView());
+    previewSurface_->onSurfaceChanged = [this](PixelSize surface) { view_->setPreviewSurface(surface); };
+    connect(fullscreen_.get(), &FullscreenPreview::opened, this, [this](TarnelFullscreenWindow *window) {
+        overlays_->addSurface(&window->surface());
+        previewSurface_->setFullscreenView(window->imageView());
+    });
+    connect(fullscreen_.get(), &FullscreenPreview::closed, this, [this](TarnelFullscreenWindow *window) {
+        overlays_->removeSurface(&window->surface());
+        previewSurface_->setFullscreenView(nullptr);
+    });
 
     shortcutHelp_ = std::make_unique<ShortcutHelp>(window_);
 

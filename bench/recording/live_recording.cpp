@@ -29,7 +29,7 @@ class CountingDelegate : public QObject, public CameraControllerDelegate
   public:
     int previews = 0;
     bool recording = false;
-    void cameraController(CameraController &, const QImage &) override { ++previews; }
+    void previewImageArrived(CameraController &, const RegionPreviewImage &) override { ++previews; }
     void cameraController(CameraController &, const QString &) override {}
     void cameraController(CameraController &, bool active, const std::optional<QString> &) override
     {

@@ -147,7 +147,8 @@ class SimulatedBackend final : public CaptureBackend
             open_->device.formats.empty() ? CameraFormat{PixelFormat::MJPEG, 640, 480, {{30, 30}}}
                                           : open_->device.formats.front());
         stream_ = std::make_shared<SimulatedStream>(open_->device.uniqueID, format, frameRate_, open_->noise,
-                                                    open_->paced, std::move(sink), std::move(ended));
+                                                    open_->picture, open_->paced, std::move(sink),
+                                                    std::move(ended));
         std::lock_guard lock(shared_->mutex);
         shared_->streams.push_back(stream_);
         return true;

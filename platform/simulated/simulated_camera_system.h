@@ -10,6 +10,7 @@
 
 #include "app/camera/capture_backend.h"
 #include "app/camera/device_monitor.h"
+#include "platform/simulated/test_pattern.h"
 
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ struct SimulatedCameraConfig {
     // Strength of the simulated sensor noise, 0 (clean) to 255. Noise makes the JPEG data
     // heavier to decode, as a real sensor's does.
     int noise = 0;
+    TestPicture picture = TestPicture::Microscope;
     // Paced: frames at the format's rate on the backend's thread. Manual: only when
     // SimulatedCameraSystem::deliverFrame() is called (tests).
     bool paced = true;

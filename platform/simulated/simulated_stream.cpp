@@ -13,10 +13,11 @@ namespace tarnel
 {
 
 SimulatedStream::SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
-                                 bool paced, FrameSink sink, StreamEndHandler ended)
+                                 TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended)
     : uniqueID_(std::move(uniqueID)), format_(std::move(format)),
       frameRate_(std::isfinite(frameRate) && frameRate >= 1 ? std::min(frameRate, 240.0) : 30.0),
-      noise_(noise), paced_(paced), sink_(std::move(sink)), ended_(std::move(ended)), ring_(ringLength)
+      noise_(noise), picture_(picture), paced_(paced), sink_(std::move(sink)), ended_(std::move(ended)),
+      ring_(ringLength)
 {
 }
 
@@ -106,7 +107,7 @@ CameraFramePtr SimulatedStream::nextFrame(std::int64_t timestampNs)
     CameraFramePtr &slot = ring_[sequence % ringLength];
     if (!slot)
         slot = encodeTestPattern(format_.pixelFormat, format_.width, format_.height, sequence % ringLength,
-                                 noise_);
+                                 noise_, picture_);
     if (!slot)
         return nullptr;
     // A fresh frame per delivery, as a driver buffer is copied out once per frame.

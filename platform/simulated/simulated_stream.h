@@ -10,6 +10,7 @@
 // whether a simulated camera streams can be seen from outside the process.
 
 #include "app/camera/capture_backend.h"
+#include "platform/simulated/test_pattern.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -23,8 +24,8 @@ namespace tarnel
 class SimulatedStream
 {
   public:
-    SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise, bool paced,
-                    FrameSink sink, StreamEndHandler ended = {});
+    SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
+                    TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended = {});
     ~SimulatedStream();
 
     void start();
@@ -50,6 +51,7 @@ class SimulatedStream
     const CameraFormat format_;
     const double frameRate_;
     const int noise_;
+    const TestPicture picture_;
     const bool paced_;
     const FrameSink sink_;
     const StreamEndHandler ended_;

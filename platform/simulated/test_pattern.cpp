@@ -129,9 +129,17 @@ void addNoise(std::vector<std::uint8_t> &pixels, std::uint64_t index, int noise)
 
 } // namespace
 
-std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise)
+std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise,
+                                          TestPicture picture)
 {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    if (picture == TestPicture::PixelCheckerboard) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                std::fill_n(&pixels[(std::size_t(y) * width + x) * 4], 4,
+                            std::uint8_t((x + y) % 2 ? 255 : 0));
+        return pixels;
+    }
     Canvas canvas{width, height, pixels};
     const int cell = std::max(8, height / 12);
     drawBackground(canvas, cell);
@@ -149,11 +157,12 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
     return pixels;
 }
 
-CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise)
+CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
+                                 TestPicture picture)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    const std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise);
+    const std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise, picture);
     auto frame = std::make_shared<CameraFrame>();
     frame->pixelFormat = format;
     frame->width = width;

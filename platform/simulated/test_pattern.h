@@ -12,11 +12,18 @@
 namespace tarnel
 {
 
+// What a simulated camera shows: the microscope picture, or a black and white checkerboard of
+// one-pixel squares (the finest detail a sensor has, which any resampling turns grey; for
+// checking that the preview keeps the camera's own pixels).
+enum class TestPicture { Microscope, PixelCheckerboard };
+
 // 32-bit pixels (B, G, R, X in memory), width × 4 bytes per row.
-std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise);
+std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise,
+                                          TestPicture picture = TestPicture::Microscope);
 
 // The pattern as a camera would send it: JPEG (4:2:2, as UVC cameras send) or YUYV.
 // Null when the size is not positive or encoding fails.
-CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise);
+CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
+                                 TestPicture picture = TestPicture::Microscope);
 
 } // namespace tarnel

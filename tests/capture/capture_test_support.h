@@ -41,7 +41,10 @@ inline void runUiThreadCalls()
 class RecordingDelegate : public QObject, public CameraControllerDelegate
 {
   public:
-    void cameraController(CameraController &, const QImage &frame) override { previews.push_back(frame); }
+    void previewImageArrived(CameraController &, const RegionPreviewImage &preview) override
+    {
+        previews.push_back(preview.image);
+    }
     void cameraController(CameraController &, const QString &status) override { statuses.push_back(status); }
     void cameraController(CameraController &, bool active, const std::optional<QString> &url) override
     {

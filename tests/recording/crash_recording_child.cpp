@@ -20,7 +20,7 @@ class RecordOnFirstFrame : public QObject, public CameraControllerDelegate
   public:
     explicit RecordOnFirstFrame(QString path) : path_(std::move(path)) {}
 
-    void cameraController(CameraController &controller, const QImage &) override
+    void previewImageArrived(CameraController &controller, const RegionPreviewImage &) override
     {
         if (!asked_) {
             asked_ = true;

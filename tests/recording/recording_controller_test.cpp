@@ -54,7 +54,7 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
     std::vector<QString> statuses;
     std::vector<std::pair<bool, std::optional<QString>>> recordingChanges;
 
-    void cameraController(CameraController &, const QImage &) override {}
+    void previewImageArrived(CameraController &, const RegionPreviewImage &) override {}
     void cameraController(CameraController &, const QString &status) override { statuses.push_back(status); }
     void cameraController(CameraController &, bool active, const std::optional<QString> &url) override
     {

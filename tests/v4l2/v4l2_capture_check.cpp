@@ -25,10 +25,10 @@ using namespace tarnel;
 class PrintingDelegate : public QObject, public CameraControllerDelegate
 {
   public:
-    void cameraController(CameraController &, const QImage &frame) override
+    void previewImageArrived(CameraController &, const RegionPreviewImage &preview) override
     {
         ++previews;
-        lastPreviewSize = frame.size();
+        lastPreviewSize = preview.image.size();
     }
     void cameraController(CameraController &, const QString &status) override
     {

@@ -122,13 +122,14 @@ class MainWindowViewTest : public QObject
         QCOMPARE(a.preview()->image().size(), QSize(686, 386)); // 960 / 1.4 and 540 / 1.4, rounded outward
     }
 
-    void framesAreCappedTurnedAndMirrored()
+    void framesAreTurnedAndMirrored()
     {
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
+        // Preview images come sized for the surface: the window shows them at their own pixels.
         h.deliverFrame(1920, 1080);
-        QCOMPARE(a.preview()->image().size(), QSize(960, 540));
+        QCOMPARE(a.preview()->image().size(), QSize(1920, 1080));
         h.deliverFrame(640, 480);
         QCOMPARE(a.preview()->image().size(), QSize(640, 480));
 

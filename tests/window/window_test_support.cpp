@@ -1,6 +1,7 @@
 #include "window_test_support.h"
 
 #include "app/window/preview_container.h"
+#include "app/window/view/region_display.h"
 
 namespace tarnel
 {
@@ -61,7 +62,7 @@ void WindowHarness::finishLaunching()
 
 void WindowHarness::deliverFrame(int width, int height)
 {
-    window->session().cameraController(access->camera(), patternFrame(width, height));
+    window->session().previewImageArrived(access->camera(), wholeFramePreview(patternFrame(width, height)));
 }
 
 SimulatedCameraConfig WindowHarness::manualMicroscope()

@@ -78,6 +78,15 @@ void PreviewOverlayPresenter::showFrame(const QImage &image)
     }
 }
 
+void PreviewOverlayPresenter::redrawHeldFrame(const QImage &image)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    if (mode_ != PreviewOverlayMode::FrozenReconnect || image.isNull())
+        return;
+    lastImage_ = image;
+    forEachSurface([&](PreviewSurface &surface) { surface.setImage(image); });
+}
+
 QString PreviewOverlayPresenter::previewBlackMessageText() const
 {
     return blackMessageText(localized(blackTitleZh_, blackTitleEn_),

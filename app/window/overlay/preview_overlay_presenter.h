@@ -49,6 +49,9 @@ class PreviewOverlayPresenter : public QObject
     // A new picture for the preview: shown on every surface; it ends the black message and the
     // frozen reconnect state.
     void showFrame(const QImage &image);
+    // The held picture redrawn (a zoom or turn while frozen): replaces it on every surface and
+    // keeps the reconnect state; nothing in any other state.
+    void redrawHeldFrame(const QImage &image);
 
     void showPreviewBlackMessage(const QString &titleZh, const QString &titleEn, const QString &subtitleZh,
                                  const QString &subtitleEn);

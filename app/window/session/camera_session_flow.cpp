@@ -405,14 +405,14 @@ void CameraSessionFlow::workspaceDidWake()
     scheduleAutoReconnect(reconnectDelayAfterWake);
 }
 
-void CameraSessionFlow::cameraController(CameraController &, const QImage &didReceiveFrame)
+void CameraSessionFlow::previewImageArrived(CameraController &, const RegionPreviewImage &preview)
 {
     TARNEL_ASSERT_UI_THREAD();
     // stop() returns before the camera has stopped: frames already on their way would paint
     // over the "disconnected" or "sleeping" state. Only a started camera's frames are shown.
     if (!acceptsCameraFrames_)
         return;
-    parts_.view->showCameraFrame(didReceiveFrame);
+    parts_.view->showCameraFrame(preview);
     if (parts_.observer)
         parts_.observer->cameraFrameShown();
 }

@@ -73,7 +73,7 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
     void shutDown();
 
     // CameraControllerDelegate
-    void cameraController(CameraController &controller, const QImage &didReceiveFrame) override;
+    void previewImageArrived(CameraController &controller, const RegionPreviewImage &preview) override;
     void cameraController(CameraController &controller, const QString &didChangeStatus) override;
     void cameraController(CameraController &controller, bool didChangeRecording,
                           const std::optional<QString> &url) override;

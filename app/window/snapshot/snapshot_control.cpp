@@ -43,7 +43,10 @@ void SnapshotControl::takeSnapshot(const QString &source)
     sources.holdingLastFrameDuringReconnect = parts_.overlays->isHoldingLastFrameDuringReconnect();
     if (parts_.camera)
         sources.cameraFrame = parts_.camera->latestRawFrame();
-    sources.lastRawFrame = parts_.view->lastRawFrame();
+    // A preview image of a zoomed region is already cropped: only a whole-frame image takes the
+    // zoom again; otherwise the picture as shown stands in.
+    if (parts_.view->lastRawFrameShowsWholeFrame())
+        sources.lastRawFrame = parts_.view->lastRawFrame();
     sources.lastProcessedFrame = parts_.view->lastProcessedFrame();
     if (!hasSnapshotSource(sources)) {
         refuseWithoutFrame();

@@ -2,6 +2,7 @@
 
 #include "app/camera/camera_controller.h"
 #include "app/core/thread_checks.h"
+#include "app/window/view/region_display.h"
 #include "app/window/window_settings.h"
 #include "app/window/zoom_model.h"
 
@@ -36,24 +37,52 @@ ViewState::ViewState(UiScheduler &scheduler, std::shared_ptr<CameraController> c
 
 ViewState::~ViewState() = default;
 
-void ViewState::showCameraFrame(const QImage &frame)
+void ViewState::showCameraFrame(const RegionPreviewImage &preview)
 {
     TARNEL_ASSERT_UI_THREAD();
-    lastRawFrame_ = frame;
-    display(frame);
-}
-
-void ViewState::display(const QImage &frame)
-{
-    lastProcessedFrame_ = pipeline_.process(frame, zoomFactor_, horizontalMirror_, rotationDegrees_);
+    lastPreview_ = preview;
+    heldPreview_ = {};
+    display(preview);
     if (onFrameProcessed)
         onFrameProcessed(lastProcessedFrame_);
 }
 
+void ViewState::clearLastRawFrame()
+{
+    TARNEL_ASSERT_UI_THREAD();
+    if (!lastPreview_.image.isNull())
+        heldPreview_ = std::move(lastPreview_);
+    lastPreview_ = {};
+}
+
+bool ViewState::lastRawFrameShowsWholeFrame() const
+{
+    const RegionPreview &shows = lastPreview_.shows;
+    return shows.region == PixelRect{0, 0, shows.frameSize.width, shows.frameSize.height};
+}
+
+void ViewState::display(const RegionPreviewImage &preview)
+{
+    const QImage picture = regionImageForZoom(preview, zoomFactor_);
+    lastProcessedFrame_ = pipeline_.applyViewTransform(picture, horizontalMirror_, rotationDegrees_);
+}
+
 void ViewState::redisplay()
 {
-    if (!lastRawFrame_.isNull())
-        display(lastRawFrame_);
+    if (!lastPreview_.image.isNull()) {
+        display(lastPreview_);
+        if (onFrameProcessed)
+            onFrameProcessed(lastProcessedFrame_);
+    } else if (!heldPreview_.image.isNull()) {
+        display(heldPreview_);
+        if (onHeldFrameRedrawn)
+            onHeldFrameRedrawn(lastProcessedFrame_);
+    }
+}
+
+bool ViewState::hasPicture() const
+{
+    return !lastPreview_.image.isNull() || !heldPreview_.image.isNull();
 }
 
 QImage ViewState::cropForZoom(const QImage &image) const
@@ -68,8 +97,36 @@ QImage ViewState::applyViewTransform(const QImage &image) const
 
 void ViewState::pushViewOptions(double factor)
 {
-    if (camera_)
-        camera_->updateMovieOutputViewOptions(horizontalMirror_, rotationDegrees_, factor);
+    if (!camera_)
+        return;
+    camera_->updateMovieOutputViewOptions(horizontalMirror_, rotationDegrees_, factor);
+    camera_->updatePreviewView(previewView());
+}
+
+PreviewView ViewState::previewView() const
+{
+    double zoom = zoomFactor_;
+    if (isZoomAnimating())
+        zoom = std::min(zoom, zoomAnimationTargetFactor_);
+    return PreviewView{std::max(zoom, 1.0), horizontalMirror_, rotationDegrees_, previewSurface_};
+}
+
+void ViewState::setPreviewSurface(PixelSize devicePixels)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    if (devicePixels == previewSurface_)
+        return;
+    previewSurface_ = devicePixels;
+    pushViewOptions(std::max(zoomFactor_, 1.0));
+    refreshPreview();
+}
+
+// The newest frame once more for a view that changed at rest, rather than waiting for the
+// camera's next frame (a paused or slow camera would otherwise leave the picture coarse).
+void ViewState::refreshPreview()
+{
+    if (camera_ && !lastPreview_.image.isNull())
+        camera_->refreshPreview();
 }
 
 void ViewState::applySliderValue(int value)
@@ -88,7 +145,7 @@ void ViewState::animateZoom(double target)
 {
     TARNEL_ASSERT_UI_THREAD();
     target = std::max(target, 1.0);
-    if (lastRawFrame_.isNull()) {
+    if (!hasPicture()) {
         zoomAnimationTimer_->stop();
         zoomFactor_ = target;
         zoomAnimationTargetFactor_ = target;
@@ -100,7 +157,7 @@ void ViewState::animateZoom(double target)
         zoomAnimationTimer_->stop();
         zoomFactor_ = target;
         pushViewOptions(target);
-        display(lastRawFrame_);
+        redisplay();
         zoomSettled();
         return;
     }
@@ -113,6 +170,9 @@ void ViewState::animateZoom(double target)
         if (self)
             self->zoomAnimationTick();
     });
+    // Zooming out, images for the target's wider region are asked for from now on.
+    pushViewOptions(zoomFactor_);
+    refreshPreview();
 }
 
 void ViewState::zoomAnimationTick()
@@ -134,9 +194,10 @@ void ViewState::zoomAnimationTick()
     zoomSettled();
 }
 
-void ViewState::zoomSettled() const
+void ViewState::zoomSettled()
 {
     qCInfo(lcView, "zoom %.2f", zoomFactor_);
+    refreshPreview();
 }
 
 void ViewState::increaseZoom()
@@ -186,6 +247,7 @@ void ViewState::setRotationDegrees(int degrees)
     window_settings::storeRotation(degrees);
     pushViewOptions(std::max(zoomFactor_, 1.0));
     redisplay();
+    refreshPreview(); // a quarter turn changes which side of the surface bounds the frame's width
 }
 
 } // namespace tarnel
