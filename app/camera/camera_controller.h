@@ -12,7 +12,7 @@
 // queues, one thread each: session (configuration, start, stop), frames (every camera frame)
 // and recording, which runs at a lower scheduling priority so that the live picture outranks
 // the encoder. Queued work holds the controller through a weak_ptr and does nothing once it
-// is gone, so the last owner may let go at any time. Three mutexes, each guarding only the
+// is gone, so the last owner may let go at any time. Four mutexes, each guarding only the
 // fields listed under it, held for a copy or a flag, never while another is held or while
 // calling out; the recording phase and the recorder's input count are atomics.
 

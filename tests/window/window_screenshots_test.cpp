@@ -6,6 +6,7 @@
 
 #include "app/core/settings_store.h"
 #include "app/window/segmented_control.h"
+#include "app/window/view/region_display.h"
 #include "platform/simulated/simulated_camera_system.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ class WindowScreenshotsTest : public QObject
         const QImage frame = QImage::fromData(jpeg->data.data(), static_cast<int>(jpeg->data.size()), "JPG")
                                  .convertToFormat(QImage::Format_RGB32)
                                  .scaled(960, 540);
-        auto show = [&] { h.window->session().cameraController(h.access->camera(), frame); };
+        auto show = [&] { h.window->session().previewImageArrived(h.access->camera(), wholeFramePreview(frame)); };
         auto shoot = [&](const char *name) {
             QTest::qWait(30); // let layouts settle
             QVERIFY(
