@@ -158,6 +158,37 @@ class PreviewRegionWindowTest : public QObject
         QCOMPARE(redArea(a.preview()->image()), QRect(0, 0, deep.width, deep.height));
     }
 
+    // Images are asked for at the device pixels of the largest showing view: the main preview,
+    // the fullscreen preview while it is open, and the main one again once it closes.
+    void theSurfaceFollowsTheShowingView()
+    {
+        WindowHarness h;
+        MainWindowTestAccess &a = *h.access;
+        h.window->window()->show();
+        QCoreApplication::processEvents();
+        const auto devicePixels = [](const QWidget *view) {
+            const QSize size = view->contentsRect().size() * view->devicePixelRatioF();
+            return PixelSize{size.width(), size.height()};
+        };
+        const PixelSize main = devicePixels(a.preview());
+        QVERIFY(main.width > 0 && main.height > 0);
+        QCOMPARE(h.window->viewState().previewView().surface, main);
+
+        h.window->enterFullscreenPreview();
+        QCoreApplication::processEvents();
+        const PixelSize fullscreen = devicePixels(h.window->fullscreen().fullscreenImageView);
+        QVERIFY(fullscreen != main);
+        QTRY_COMPARE(h.window->viewState().previewView().surface, fullscreen);
+
+        h.window->window()->resize(1400, 900); // resized behind the fullscreen view
+        QCoreApplication::processEvents();
+        QCOMPARE(h.window->viewState().previewView().surface, fullscreen);
+        h.window->exitFullscreenPreview();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.window->viewState().previewView().surface, devicePixels(a.preview()));
+        QVERIFY(devicePixels(a.preview()) != main);
+    }
+
     // While the picture is held during a reconnect, zoom and the fullscreen preview work on it.
     void theHeldPictureZooms()
     {
