@@ -33,7 +33,9 @@ class WindowScreenshotsTest : public QObject
         const QImage frame = QImage::fromData(jpeg->data.data(), static_cast<int>(jpeg->data.size()), "JPG")
                                  .convertToFormat(QImage::Format_RGB32)
                                  .scaled(960, 540);
-        auto show = [&] { h.window->session().previewImageArrived(h.access->camera(), wholeFramePreview(frame)); };
+        auto show = [&] {
+            h.window->session().previewImageArrived(h.access->camera(), wholeFramePreview(frame));
+        };
         auto shoot = [&](const char *name) {
             QTest::qWait(30); // let layouts settle
             QVERIFY(
