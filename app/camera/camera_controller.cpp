@@ -392,10 +392,13 @@ void CameraController::updatePreviewView(const PreviewView &view)
 void CameraController::refreshPreview()
 {
     TARNEL_ASSERT_UI_THREAD();
+    if (previewRefreshQueued_.exchange(true))
+        return; // the queued refresh will read the view as it is by then
     frameQueue_.post([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self)
             return;
+        self->previewRefreshQueued_.store(false);
         if (const CameraFramePtr frame = self->latestRawFrame())
             self->producePreview(frame, nullptr);
     });

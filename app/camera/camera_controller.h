@@ -223,7 +223,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // The view preview images are made for, set on the UI thread.
     std::mutex previewViewLock_;
     PreviewView previewView_;
-    RegionPreviewRenderer regionRenderer_; // frame queue only
+    RegionPreviewRenderer regionRenderer_;          // frame queue only
+    std::atomic<bool> previewRefreshQueued_{false}; // one refresh waits on the frame queue at most
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.
