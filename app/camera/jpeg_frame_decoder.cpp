@@ -89,26 +89,25 @@ struct HeaderErrors {
 
 void printNothing(j_common_ptr) {}
 
-// Whether the JPEG is progressive (or has no readable frame header). UVC MJPEG is baseline; a
-// progressive frame is decoded in many passes over coefficient buffers of the whole picture,
-// so that a small one can cost many frames' decoding time. TurboJPEG 2 does not tell; the
-// frame header libjpeg reads does.
-bool isProgressive(const std::uint8_t *data, std::size_t size)
+// Whether the JPEG is sequential: false for a progressive one and for one without a readable
+// frame header. UVC MJPEG is baseline; a progressive frame is decoded in many passes over
+// coefficient buffers of the whole picture, so that a small one can cost many frames' decoding
+// time. TurboJPEG 2 does not tell; the frame header libjpeg reads does.
+bool isSequential(const std::uint8_t *data, std::size_t size)
 {
     jpeg_decompress_struct info{};
     HeaderErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jumpBack;
     errors.manager.output_message = printNothing;
-    volatile bool progressive = true;
+    volatile bool sequential = false; // read after a jump back
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
-            progressive = info.progressive_mode;
+        sequential = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !info.progressive_mode;
     }
     jpeg_destroy_decompress(&info);
-    return progressive;
+    return sequential;
 }
 
 } // namespace
@@ -147,7 +146,7 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(static_cast<tjhandle>(handle_), data, static_cast<unsigned long>(size), &width,
                             &height, &subsamp, &colorspace) != 0 ||
-        !isCameraFrameSize(width, height) || isProgressive(data, size)) {
+        !isCameraFrameSize(width, height) || !isSequential(data, size)) {
         discardHandle();
         return std::nullopt;
     }
