@@ -15,12 +15,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Temporaries of earlier versions: ".NAME.finishing" for a movie rewrite and ".NAME.TAG.tmp" for
-// a photo, where NAME is a time-stamped movie or photo file name.
-bool isEarlierVersionTemporary(const std::string &name)
+// Temporaries that do not name their owner: an earlier version's ".NAME.finishing" (a movie
+// rewrite) and ".NAME.TAG.tmp" (a photo), where NAME is a time-stamped movie or photo file name,
+// and the save-folder write test's file (removed again at once unless the program was killed).
+bool isUnattributedTemporary(const std::string &name)
 {
     static const std::regex pattern(R"(^\.\d{4}-\d{2}-\d{2}-\d{6}-\d{3}[^/]*\.)"
-                                    R"(((mov|mp4)\.finishing|(jpg|png)\.[0-9a-z]+\.tmp)$)");
+                                    R"(((mov|mp4)\.finishing|(jpg|png)\.[0-9a-z]+\.tmp)$)"
+                                    R"(|^\.tarnel-write-test-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}(\.tmp)?$)");
     return std::regex_match(name, pattern);
 }
 
@@ -49,7 +51,7 @@ bool isStale(const std::string &name, const fs::directory_entry &entry, fs::file
     const std::optional<TemporaryOwner> owner = temporaryOwnerOf(name);
     if (owner && owner->bootTag == currentBootTag())
         return !mayStillOwn(owner->pid);
-    if (!owner && !isEarlierVersionTemporary(name))
+    if (!owner && !isUnattributedTemporary(name))
         return false;
     std::error_code error;
     const fs::file_time_type changed = entry.last_write_time(error);

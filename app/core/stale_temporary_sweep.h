@@ -4,8 +4,9 @@
 // when no running instance can still be writing it:
 // - named by this boot (hidden_temporary_files.h): its owner process is gone, or is not this
 //   program any more (the pid was reused);
-// - named by another boot (another computer on a shared folder, or before a restart), or by an
-//   earlier version that did not name its owner: it has not changed for an hour.
+// - named by another boot (another computer on a shared folder, or before a restart), or not
+//   naming its owner (an earlier version's, the save-folder write test's): it has not changed
+//   for an hour.
 // Nothing else in the folder is touched, and nothing is followed through a link.
 //
 // Does file-system I/O on a folder that may be slow: call it off the UI thread. Any thread.

@@ -80,6 +80,8 @@ TEST(StaleTemporarySweep, RemovesOnlyWhatNoRunningInstanceCanOwn)
         {".2026-12-05-143005-042.mov.finishing", false, false},
         {".2026-12-05-143005-042.mp4.finishing", true, true},
         {".2026-12-05-143005-042.jpg.3k9x0q2.tmp", true, true},
+        {".tarnel-write-test-3F2504E0-4F89-11D3-9A0C-0305E82C3301.tmp", true, true},
+        {".tarnel-write-test-3F2504E0-4F89-11D3-9A0C-0305E82C3302", false, false},
         // Anything else stays, however old.
         {".notes.tmp", true, false},
         {".draft.mov.finishing", true, false},
