@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 // and the save-folder write test's file (removed again at once unless the program was killed).
 bool isUnattributedTemporary(const std::string &name)
 {
-    static const std::regex pattern(R"(^\.\d{4}-\d{2}-\d{2}-\d{6}-\d{3}[^/]*\.)"
-                                    R"(((mov|mp4)\.finishing|(jpg|png)\.[0-9a-z]+\.tmp)$)"
-                                    R"(|^\.tarnel-write-test-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}(\.tmp)?$)");
+    static const std::regex pattern(
+        R"(^\.\d{4}-\d{2}-\d{2}-\d{6}-\d{3}[^/]*\.)"
+        R"(((mov|mp4)\.finishing|(jpg|png)\.[0-9a-z]+\.tmp)$)"
+        R"(|^\.tarnel-write-test-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}(\.tmp)?$)");
     return std::regex_match(name, pattern);
 }
 
