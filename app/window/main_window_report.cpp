@@ -37,7 +37,8 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     // creates no folder (a drive unplugged for now must not lose the user's choice).
     facts.saveFolderPath = folder_->outputURL();
     facts.saveFolderWritable = isWritableExistingDirectory(facts.saveFolderPath);
-    facts.availableSpaceBytes = systemFreeSpaceProbe().availableBytes(facts.saveFolderPath);
+    const FreeSpaceProbe &volume = env_.freeSpace ? *env_.freeSpace : systemFreeSpaceProbe();
+    facts.availableSpaceBytes = volume.availableBytes(facts.saveFolderPath);
     facts.videoExtension = window_settings::videoExtension();
     facts.photoExtension = window_settings::photoExtension();
     facts.isRecording = recording_->isRecording();
