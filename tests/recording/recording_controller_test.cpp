@@ -82,7 +82,7 @@ class ScriptedWriter final : public MovieWriter
         script_.appended.push_back(timestampNs);
         return std::nullopt;
     }
-    std::optional<MovieWriteError> finish() override { return script_.finishError; }
+    MovieFinishOutcome finish() override { return {script_.finishError}; }
 
   private:
     WriterScript &script_;

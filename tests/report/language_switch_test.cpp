@@ -13,6 +13,8 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tarnel
 {
@@ -265,6 +267,28 @@ class LanguageSwitchTest : public QObject
         QTest::mouseClick(report->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(report.isNull());
         QVERIFY(!windows.diagnosticReportWindow());
+    }
+
+    // A saved folder on a drive that is gone for now: the report says so and changes nothing,
+    // neither the setting nor the disk.
+    void reportOfAVanishedSaveFolderChangesNothing()
+    {
+        QTemporaryDir drive;
+        const QString folder = drive.filePath(QStringLiteral("captures"));
+        QVERIFY(QDir().mkpath(folder));
+        openUserDefaults()->setValue(outputFolderDefaultsKey, folder);
+        WindowHarness h(std::vector<SimulatedCameraConfig>{});
+        h.finishLaunching();
+        QCOMPARE(h.window->saveFolder().outputURL(), folder);
+        QVERIFY(drive.remove()); // unplugged
+
+        h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        const QStringList lines = reportLines(*h.window);
+        QVERIFY(lines.contains(QStringLiteral("- Save folder: ") + folder));
+        QVERIFY(lines.contains(QStringLiteral("- Save folder writable: No")));
+        QVERIFY(lines.contains(QStringLiteral("- Available space: Unknown")));
+        QCOMPARE(openUserDefaults()->value(outputFolderDefaultsKey).toString(), folder);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void reportWithoutACamera()

@@ -9,6 +9,7 @@
 #include "app/window/segmented_control.h"
 #include "tests/recording/movie_probe.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace tarnel
@@ -108,6 +109,11 @@ class RecordingWindowTest : public QObject
         const QStringList recent = h.window->statusLine().recentStatusMessages();
         QCOMPARE(recent.filter(QStringLiteral("Recording started")).size(), 1);
         QCOMPARE(recent.filter(QStringLiteral("Recording saved")).size(), 1);
+
+        // The report names the finished movie while it is there, and never a file that is gone.
+        QCOMPARE(h.window->diagnosticReportFacts().currentRecordingPath, std::optional(file));
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(h.window->diagnosticReportFacts().currentRecordingPath, std::nullopt);
     }
 
     void formatIsLockedWhileRecording()

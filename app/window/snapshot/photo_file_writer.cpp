@@ -1,7 +1,6 @@
 #include "app/window/snapshot/photo_file_writer.h"
 
-#include <QRandomGenerator>
-#include <filesystem>
+#include "app/core/hidden_temporary_files.h"
 
 namespace tarnel
 {
@@ -32,21 +31,13 @@ PhotoWriteError cannotWrite(PhotoFormat format)
     return PhotoWriteError{format == PhotoFormat::Jpeg ? 2 : 4};
 }
 
-std::string temporaryPhotoPath(const std::string &path)
-{
-    const std::filesystem::path target(path);
-    const QString tag = QString::number(QRandomGenerator::global()->generate64(), 36);
-    const std::string name = "." + target.filename().string() + "." + tag.toStdString() + ".tmp";
-    return (target.parent_path() / name).string();
-}
-
 std::optional<PhotoWriteError> writeFileAtomically(const std::vector<std::uint8_t> &bytes, PhotoFormat format,
                                                    const std::string &path, MovieFileSystem &files)
 {
-    const std::string temporary = temporaryPhotoPath(path);
-    MovieFileOpenResult opened = files.create(temporary);
+    MovieFileOpenResult opened = files.createTemporary(path, photoTemporaryKind);
     if (!opened.file)
         return cannotCreateDestination(format);
+    const std::string temporary = opened.path;
     // The data reaches the disk before the rename makes it visible under the final name.
     int error = opened.file->write(bytes.data(), bytes.size());
     if (error == 0)
