@@ -37,7 +37,9 @@ QString qt(const std::string &text)
 
 std::string cameraControlStoreGroup(const CameraDevice &device, const std::string &usbSerial)
 {
-    const std::optional<USBCameraIdentity> usb = usbCameraIdentity(&device);
+    // Only a USB camera's unique id carries its identity; other names may merely look like one.
+    const bool isUsb = device.uniqueID.rfind("0x", 0) == 0;
+    const std::optional<USBCameraIdentity> usb = isUsb ? usbCameraIdentity(&device) : std::nullopt;
     if (!usb)
         return storeRoot + groupSafe(device.uniqueID.empty() ? device.localizedName : device.uniqueID);
     char prefix[32];
