@@ -17,9 +17,8 @@ using Sent = std::vector<std::pair<std::uint32_t, std::int64_t>>;
 struct Drag {
     ManualUiScheduler clock;
     Sent sent;
-    CameraControlCoalescer coalescer{clock, nullptr, [this](std::uint32_t id, std::int64_t value) {
-                                         sent.emplace_back(id, value);
-                                     }};
+    CameraControlCoalescer coalescer{
+        clock, nullptr, [this](std::uint32_t id, std::int64_t value) { sent.emplace_back(id, value); }};
 };
 
 TEST(CameraControlCoalescer, ADragSendsTheNewestValueAtMostOncePerIntervalAndAlwaysTheLast)

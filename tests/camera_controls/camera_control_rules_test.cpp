@@ -112,7 +112,8 @@ TEST(CameraControlRules, KnownControlsComeFirstInTheirOrderUnknownOnesKeepTheDev
 
 TEST(CameraControlRules, AWantedValueIsFittedIntoRangeAndStep)
 {
-    const auto temperature = control("white_balance_temperature", CameraControlType::Integer, 2800, 6500, 10, 4600);
+    const auto temperature =
+        control("white_balance_temperature", CameraControlType::Integer, 2800, 6500, 10, 4600);
     const auto odd = control("odd", CameraControlType::Integer, 1, 20, 4, 1); // 1, 5, 9, 13, 17
     const auto toggle = control("white_balance_automatic", CameraControlType::Boolean, 0, 1, 1, 1);
     const auto modes = menu("auto_exposure", {1, 3}, 3);
@@ -120,10 +121,18 @@ TEST(CameraControlRules, AWantedValueIsFittedIntoRangeAndStep)
         const CameraControlInfo &control;
         std::int64_t wanted, fitted;
     } cases[] = {
-        {temperature, 4600, 4600}, {temperature, 9000, 6500}, {temperature, -5, 2800},
-        {temperature, 4604, 4600}, {temperature, 4605, 4610}, {odd, 20, 17},
-        {odd, 6, 5},               {odd, 8, 9},               {toggle, 7, 1},
-        {toggle, 0, 0},            {modes, 2, 1},             {modes, 8, 3},
+        {temperature, 4600, 4600},
+        {temperature, 9000, 6500},
+        {temperature, -5, 2800},
+        {temperature, 4604, 4600},
+        {temperature, 4605, 4610},
+        {odd, 20, 17},
+        {odd, 6, 5},
+        {odd, 8, 9},
+        {toggle, 7, 1},
+        {toggle, 0, 0},
+        {modes, 2, 1},
+        {modes, 8, 3},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fitCameraControlValue(c.control, c.wanted), c.fitted) << c.control.key << " " << c.wanted;
@@ -143,12 +152,12 @@ TEST(CameraControlRules, TheRestorePlanSetsAutomaticModesFirstAndSkipsWhatCannot
         readOnly,
     };
     const std::map<std::string, std::int64_t> stored{
-        {"brightness", 500},           // clamped to 64
-        {"contrast", 40},              // already so
+        {"brightness", 500}, // clamped to 64
+        {"contrast", 40},    // already so
         {"exposure_time_absolute", 300},
         {"auto_exposure", 1},
-        {"gain", 5},                   // read-only
-        {"focus_absolute", 30},        // the camera has no focus
+        {"gain", 5},            // read-only
+        {"focus_absolute", 30}, // the camera has no focus
     };
     const auto plan = planCameraControlRestore(controls, stored);
     ASSERT_EQ(plan.size(), 3u);
@@ -220,7 +229,8 @@ TEST_F(CameraControlStoreFile, KeepsOnlyValuesThatDifferFromTheDefaultAndForgets
     rememberCameraControl(group, brightness, 7);
     {
         auto settings = openUserDefaults();
-        settings->setValue(QString::fromStdString(group + "/focus_absolute"), 40); // a control not present now
+        settings->setValue(QString::fromStdString(group + "/focus_absolute"),
+                           40);                                                 // a control not present now
         settings->setValue(QString::fromStdString(group + "/gamma"), "bright"); // garbage
     }
     EXPECT_EQ(storedCameraControls(group),

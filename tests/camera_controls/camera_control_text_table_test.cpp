@@ -33,12 +33,27 @@ const LocalizedTextRow *row(std::string_view english)
 TEST(CameraControlTexts, EveryTextTheWindowShowsIsTranslated)
 {
     std::vector<SourceText> shown{texts::windowTitle, texts::resetToDefaults, texts::noCamera};
-    for (const char *key : {"brightness", "contrast", "saturation", "hue", "gamma", "sharpness", "gain",
-                            "backlight_compensation", "white_balance_automatic", "white_balance_temperature",
-                            "auto_exposure", "exposure_time_absolute", "exposure_dynamic_framerate",
-                            "power_line_frequency", "focus_automatic_continuous", "focus_absolute",
-                            "exposure_auto", "exposure_absolute", "white_balance_temperature_auto",
-                            "focus_auto", "exposure_auto_priority"}) {
+    for (const char *key : {"brightness",
+                            "contrast",
+                            "saturation",
+                            "hue",
+                            "gamma",
+                            "sharpness",
+                            "gain",
+                            "backlight_compensation",
+                            "white_balance_automatic",
+                            "white_balance_temperature",
+                            "auto_exposure",
+                            "exposure_time_absolute",
+                            "exposure_dynamic_framerate",
+                            "power_line_frequency",
+                            "focus_automatic_continuous",
+                            "focus_absolute",
+                            "exposure_auto",
+                            "exposure_absolute",
+                            "white_balance_temperature_auto",
+                            "focus_auto",
+                            "exposure_auto_priority"}) {
         const auto name = texts::knownControlName(key);
         ASSERT_TRUE(name) << key;
         shown.push_back(*name);
@@ -46,16 +61,16 @@ TEST(CameraControlTexts, EveryTextTheWindowShowsIsTranslated)
     for (auto error : {CameraControlError::Busy, CameraControlError::Denied, CameraControlError::OutOfRange,
                        CameraControlError::Io, CameraControlError::Gone, CameraControlError::Other})
         shown.push_back(texts::refusalMessage(error));
-    for (const char *item : {"Manual Mode", "Auto Mode", "Shutter Priority Mode", "Aperture Priority Mode",
-                             "Disabled", "Auto"})
+    for (const char *item :
+         {"Manual Mode", "Auto Mode", "Shutter Priority Mode", "Aperture Priority Mode", "Disabled", "Auto"})
         EXPECT_NE(texts::menuItemText({0, item}), QString()) << item;
 
     for (const auto &text : shown) {
         const LocalizedTextRow *found = row(text.en);
         ASSERT_TRUE(found) << text.en;
         for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column) {
-            EXPECT_EQ(localizedText(QString::fromLatin1(localizedTextLanguages[column].data()), text.chinese(),
-                                    text.english()),
+            EXPECT_EQ(localizedText(QString::fromLatin1(localizedTextLanguages[column].data()),
+                                    text.chinese(), text.english()),
                       QString::fromUtf8(found->translations[column]))
                 << text.en << " [" << localizedTextLanguages[column] << "]";
         }

@@ -99,8 +99,8 @@ TEST_F(CameraControlsSessionTest, RestoresTheRememberedValuesClampedWhenTheCamer
     {
         auto settings = openUserDefaults();
         settings->beginGroup(QString::fromStdString(group));
-        settings->setValue("brightness", 500);               // beyond the range: 64
-        settings->setValue("white_balance_automatic", 0);    // before the temperature it unlocks
+        settings->setValue("brightness", 500);                 // beyond the range: 64
+        settings->setValue("white_balance_automatic", 0);      // before the temperature it unlocks
         settings->setValue("white_balance_temperature", 3333); // onto the step of 10
         settings->setValue("focus_absolute", 40);              // this camera has no focus
     }
@@ -173,9 +173,8 @@ TEST_F(CameraControlsSessionTest, FollowsChangesMadeElsewhere)
     start();
     EXPECT_TRUE(shown("exposure_time_absolute")->inactive);
     ASSERT_TRUE(system->controlState(camera)->setElsewhere("auto_exposure", 1));
-    EXPECT_TRUE(waitUntil([&] {
-        return shown("auto_exposure")->value == 1 && !shown("exposure_time_absolute")->inactive;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return shown("auto_exposure")->value == 1 && !shown("exposure_time_absolute")->inactive; }));
     EXPECT_TRUE(storedCameraControls(group).empty()) << "only the user's own changes are remembered";
 }
 

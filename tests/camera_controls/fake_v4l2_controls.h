@@ -43,13 +43,29 @@ inline std::vector<FakeControl> uvcMicroscopeControls()
         {V4L2_CID_BRIGHTNESS, "Brightness", V4L2_CTRL_TYPE_INTEGER, -64, 64, 1, 0, 0},
         {V4L2_CID_CONTRAST, "Contrast", V4L2_CTRL_TYPE_INTEGER, 0, 64, 1, 32, 32},
         {V4L2_CID_AUTO_WHITE_BALANCE, "White Balance, Automatic", V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 1, 1},
-        {V4L2_CID_POWER_LINE_FREQUENCY, "Power Line Frequency", V4L2_CTRL_TYPE_MENU, 0, 2, 1, 1, 1, 0,
+        {V4L2_CID_POWER_LINE_FREQUENCY,
+         "Power Line Frequency",
+         V4L2_CTRL_TYPE_MENU,
+         0,
+         2,
+         1,
+         1,
+         1,
+         0,
          {{0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}}},
         {V4L2_CID_WHITE_BALANCE_TEMPERATURE, "White Balance Temperature", V4L2_CTRL_TYPE_INTEGER, 2800, 6500,
          10, 4600, 4600, V4L2_CTRL_FLAG_INACTIVE},
         {V4L2_CID_CAMERA_CLASS, "Camera Controls", V4L2_CTRL_TYPE_CTRL_CLASS, 0, 0, 0, 0, 0,
          V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY},
-        {V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", V4L2_CTRL_TYPE_MENU, 0, 3, 1, 3, 3, 0,
+        {V4L2_CID_EXPOSURE_AUTO,
+         "Auto Exposure",
+         V4L2_CTRL_TYPE_MENU,
+         0,
+         3,
+         1,
+         3,
+         3,
+         0,
          {{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}},
         {V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", V4L2_CTRL_TYPE_INTEGER, 3, 2047, 1, 156, 156,
          V4L2_CTRL_FLAG_INACTIVE},
@@ -130,7 +146,8 @@ class FakeV4l2ControlDevice final : public V4l2DeviceIo
             auto *query = static_cast<v4l2_query_ext_ctrl *>(argument);
             const FakeControl *control = nullptr;
             if (query->id & V4L2_CTRL_FLAG_NEXT_CTRL) {
-                const std::uint32_t after = query->id & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
+                const std::uint32_t after =
+                    query->id & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
                 for (const auto &candidate : controls_) {
                     if (candidate.id > after && (!control || candidate.id < control->id))
                         control = &candidate;

@@ -55,8 +55,8 @@ TEST(V4l2CameraControls, ListsTheControlsWithKeysRangesMenusAndFlags)
     ASSERT_TRUE(autoExposure);
     EXPECT_EQ(autoExposure->type, CameraControlType::Menu);
     EXPECT_EQ(autoExposure->value, 3);
-    EXPECT_EQ(autoExposure->menuItems, (std::vector<CameraControlMenuItem>{{1, "Manual Mode"},
-                                                                           {3, "Aperture Priority Mode"}}))
+    EXPECT_EQ(autoExposure->menuItems,
+              (std::vector<CameraControlMenuItem>{{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}))
         << "the menu's gaps (0, 2) are skipped";
 
     EXPECT_TRUE(byKey(controls, "exposure_time_absolute")->inactive);
