@@ -32,17 +32,21 @@ constexpr int nameWidth = 150;
 constexpr int valueWidth = 52;
 constexpr int gapToMainWindow = 12;
 
-QString sliderStyle()
+// The filled part of the groove runs from the minimum, which is on the right in a
+// right-to-left layout; the style sheet names the parts by side, not by value.
+QString sliderStyle(Qt::LayoutDirection direction)
 {
+    const QString filled =
+        direction == Qt::RightToLeft ? QStringLiteral("add-page") : QStringLiteral("sub-page");
     return QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                          "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                          "QSlider::%6:horizontal { background: %2; border-radius: 2px; }"
                           "QSlider::handle:horizontal { width: 14px; margin: -6px 0; border-radius: 7px;"
                           " background: %3; border: 1px solid %4; }"
                           "QSlider::handle:horizontal:disabled { background: %5; }"
-                          "QSlider::sub-page:horizontal:disabled { background: %4; }"
+                          "QSlider::%6:horizontal:disabled { background: %4; }"
                           "QSlider:focus { outline: none; }")
         .arg(cssColor(buttonBackground), cssColor(blueButton), cssColor(primaryText), cssColor(buttonBorder),
-             cssColor(mutedText));
+             cssColor(mutedText), filled);
 }
 
 QString popUpStyle()
@@ -161,6 +165,7 @@ void CameraControlsWindow::retranslate()
     resetButton_->setText(texts::text(texts::resetToDefaults));
     placeholder_->setText(texts::text(texts::noCamera));
     status_->setText(statusMessage_ ? texts::text(*statusMessage_) : QString());
+    status_->setVisible(statusMessage_.has_value());
     for (Row &row : rows_) {
         const CameraControlInfo *control = model_->control(row.id);
         if (!control)
@@ -212,6 +217,17 @@ void CameraControlsWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     focusFirstControl();
+}
+
+void CameraControlsWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange)
+        return;
+    for (Row &row : rows_) {
+        if (row.slider)
+            row.slider->setStyleSheet(sliderStyle(layoutDirection()));
+    }
 }
 
 void CameraControlsWindow::hideEvent(QHideEvent *event)
@@ -269,7 +285,7 @@ void CameraControlsWindow::addRow(const CameraControlInfo &control)
     switch (presentCameraControl(control).widget) {
     case CameraControlWidget::Slider: {
         row.slider = new QSlider(Qt::Horizontal, line);
-        row.slider->setStyleSheet(sliderStyle());
+        row.slider->setStyleSheet(sliderStyle(layoutDirection()));
         row.slider->setFocusPolicy(Qt::StrongFocus);
         row.slider->setRange(clampedInt(control.minimum), clampedInt(control.maximum));
         row.slider->setSingleStep(int(std::max<std::int64_t>(1, control.step)));
@@ -371,9 +387,11 @@ void CameraControlsWindow::showRefusal(const CameraControlRefusal &refusal)
 {
     statusMessage_ = texts::refusalMessage(refusal.error);
     status_->setText(texts::text(*statusMessage_));
+    status_->setVisible(true);
     statusTimer_->start(statusSeconds, false, [this] {
         statusMessage_.reset();
         status_->clear();
+        status_->setVisible(false);
     });
 }
 

@@ -61,6 +61,7 @@ class CameraControlsWindow : public QWidget
   protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     struct Row {
