@@ -193,8 +193,21 @@ void CameraControlsSession::reread()
 
 void CameraControlsSession::publish()
 {
-    if (const auto &changed = listener().controlsChanged)
-        changed({device_ != nullptr, controls_});
+    const CameraControlsSnapshot snapshot{device_ != nullptr, controls_};
+    CameraControlsListener current;
+    {
+        std::lock_guard lock(listenerMutex_);
+        lastReported_ = snapshot;
+        current = listener_;
+    }
+    if (current.controlsChanged)
+        current.controlsChanged(snapshot);
+}
+
+CameraControlsSnapshot CameraControlsSession::snapshot() const
+{
+    std::lock_guard lock(listenerMutex_);
+    return lastReported_;
 }
 
 } // namespace tarnel

@@ -64,6 +64,9 @@ class CameraControlsSession : public std::enable_shared_from_this<CameraControls
     // Session queue. The camera stopped: its control device is released, "no camera" reported.
     void detach();
 
+    // Any thread: what was last reported (for the diagnostic report).
+    CameraControlsSnapshot snapshot() const;
+
     // Any thread: queued on the session queue.
     void requestSet(std::uint32_t id, std::int64_t value);
     void requestResetToDefaults();
@@ -82,8 +85,9 @@ class CameraControlsSession : public std::enable_shared_from_this<CameraControls
     const std::function<void(Job)> post_;
     const std::function<bool()> onSessionQueue_;
 
-    mutable std::mutex listenerMutex_; // guards listener_
+    mutable std::mutex listenerMutex_; // guards listener_, lastReported_
     CameraControlsListener listener_;
+    CameraControlsSnapshot lastReported_;
 
     // Session queue only.
     std::unique_ptr<CameraControlDevice> device_;

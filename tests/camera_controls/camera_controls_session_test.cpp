@@ -5,6 +5,7 @@
 #include "app/camera/camera_control_store.h"
 #include "app/camera/camera_controls_session.h"
 #include "app/camera/serial_queue.h"
+#include "app/window/camera_controls/camera_controls_report.h"
 #include "platform/simulated/simulated_camera_system.h"
 #include "platform/simulated/test_pattern.h"
 #include "user_home_fixture.h"
@@ -194,6 +195,23 @@ TEST_F(CameraControlsSessionTest, ResetBringsBackTheDriversDefaultsAndForgetsThe
     EXPECT_EQ(deviceValue("brightness"), 0);
     EXPECT_TRUE(shown("exposure_time_absolute")->inactive);
     EXPECT_TRUE(storedCameraControls(group).empty());
+}
+
+TEST_F(CameraControlsSessionTest, TheReportListsEachControlsNameAndValue)
+{
+    EXPECT_EQ(cameraControlsReportLines(session->snapshot()), QStringList{"Camera controls: no camera"});
+    start();
+    session->requestSet(idOf("auto_exposure"), 1);
+    session->requestSet(idOf("brightness"), 12);
+    queue.drain();
+    const QStringList lines = cameraControlsReportLines(session->snapshot());
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], "Camera controls: 8");
+    EXPECT_EQ(lines[1], "  Brightness (brightness): 12 (default 0, range -64 to 64)");
+    EXPECT_TRUE(lines.contains("  Auto Exposure (auto_exposure): 1 Manual Mode (default 3)"));
+    EXPECT_TRUE(lines.contains(
+        "  White Balance Temperature (white_balance_temperature): 4600 (default 4600, range 2800 to 6500, "
+        "inactive)"));
 }
 
 TEST_F(CameraControlsSessionTest, ACameraWithoutControlsIsACameraWithAnEmptyList)
