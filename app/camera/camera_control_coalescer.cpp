@@ -56,6 +56,12 @@ void CameraControlCoalescer::flush()
     }
 }
 
+std::optional<std::int64_t> CameraControlCoalescer::pending(std::uint32_t id) const
+{
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? std::nullopt : found->second.pending;
+}
+
 void CameraControlCoalescer::discard()
 {
     TARNEL_ASSERT_UI_THREAD();

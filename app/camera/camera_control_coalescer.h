@@ -36,6 +36,8 @@ class CameraControlCoalescer
     void flush();
     // Drops every waiting value (the controls they were for are gone).
     void discard();
+    // The value waiting to go out for a control, if any.
+    std::optional<std::int64_t> pending(std::uint32_t id) const;
 
   private:
     struct Control {

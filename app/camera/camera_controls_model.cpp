@@ -95,6 +95,11 @@ void CameraControlsModel::receive(const CameraControlsSnapshot &snapshot)
     controls_ = visibleCameraControls(snapshot.controls);
     if (!hasCamera_)
         coalescer_.discard();
+    // A value still waiting to go out is newer than what the device reported.
+    for (auto &control : controls_) {
+        if (const auto waiting = coalescer_.pending(control.id))
+            control.value = *waiting;
+    }
     if (controlsChanged)
         controlsChanged();
 }

@@ -119,6 +119,18 @@ class CameraControlsWindowTest : public QObject
         QCOMPARE(deviceValue("brightness"), 2);
         QCOMPARE(window->valueLabel("brightness")->text(), QStringLiteral("2"));
 
+        // Keys pressed faster than the interval: a report of an older value does not move the
+        // slider back under the user's hand.
+        clock->advance(0.1);
+        QTest::keyClick(brightness, Qt::Key_Right); // 3 goes out at once
+        QTest::keyClick(brightness, Qt::Key_Right); // 4 waits
+        settle();                                   // the device reports 3
+        QTest::keyClick(brightness, Qt::Key_Right); // 5 replaces 4
+        QCOMPARE(slider("brightness")->value(), 5);
+        clock->advance(0.03);
+        settle();
+        QCOMPARE(deviceValue("brightness"), 5);
+
         QSlider *contrast = slider("contrast");
         contrast->setSliderDown(true);
         for (int value = 33; value <= 50; ++value) {
@@ -129,7 +141,7 @@ class CameraControlsWindowTest : public QObject
         settle();
         QCOMPARE(deviceValue("contrast"), 50);
         QCOMPARE(storedCameraControls(group),
-                 (std::map<std::string, std::int64_t>{{"brightness", 2}, {"contrast", 50}}));
+                 (std::map<std::string, std::int64_t>{{"brightness", 5}, {"contrast", 50}}));
     }
 
     void followsChangesMadeElsewhere()
