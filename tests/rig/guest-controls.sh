@@ -37,12 +37,14 @@ check "vivid: list exit status 0" [ "$status" = 0 ]
 for key in brightness contrast saturation hue gain_automatic gain; do
     check "vivid: $key listed under v4l2-ctl's name" sh -c "grep -q '^CONTROL key=$key ' /tmp/vivid.out && grep -q '^ *$key ' /tmp/vivid-ctl.out"
 done
-# Every control v4l2-ctl names is listed with that name (class headings aside).
+# Every control v4l2-ctl names is listed with that name; compound controls (arrays, areas)
+# are not enumerated, as no widget could show them.
 missing=0
-for key in $(sed -n 's/^ *\([a-z0-9_]*\) 0x[0-9a-f]* (.*/\1/p' /tmp/vivid-ctl.out); do
+for key in $(sed -nE 's/^ *([a-z0-9_]+) 0x[0-9a-f]+ \((int|bool|menu|intmenu|button|int64|bitmask|str) *\).*/\1/p' \
+                 /tmp/vivid-ctl.out); do
     grep -q "^CONTROL key=$key " /tmp/vivid.out || { echo "INFO not listed: $key"; missing=$((missing + 1)); }
 done
-check "vivid: every control v4l2-ctl lists is listed with the same key" [ "$missing" = 0 ]
+check "vivid: every plain control v4l2-ctl lists is listed with the same key" [ "$missing" = 0 ]
 check "vivid: gain is inactive while automatic gain is on" grep -q '^CONTROL key=gain .* flags=.*inactive' /tmp/vivid.out
 
 $ctl set "$VIVID" contrast 77 >/tmp/vivid-set.out 2>&1
