@@ -149,11 +149,13 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
     return pixels;
 }
 
-CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise)
+CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
+                                 const SimulatedImageAdjustment &adjustment)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    const std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise);
+    std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise);
+    applySimulatedImageAdjustment(pixels, adjustment);
     auto frame = std::make_shared<CameraFrame>();
     frame->pixelFormat = format;
     frame->width = width;

@@ -5,6 +5,7 @@
 // same arguments always give the same pixels. Safe on any thread.
 
 #include "app/camera/camera_frame.h"
+#include "platform/simulated/simulated_camera_controls.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,9 @@ namespace tarnel
 std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t index, int noise);
 
 // The pattern as a camera would send it: JPEG (4:2:2, as UVC cameras send) or YUYV.
+// The image controls' adjustment, when given, is applied to the pixels before encoding.
 // Null when the size is not positive or encoding fails.
-CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise);
+CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
+                                 const SimulatedImageAdjustment &adjustment = {});
 
 } // namespace tarnel

@@ -24,6 +24,8 @@
 #                         full-resolution JPEG; after a cable pull it streams again by itself and
 #                         the buttons work again; a killed TarnelMac takes its helper with it
 #     release             TarnelMac lets go of the video node within 2 s of a cable pull
+#     controls            the V4L2 image-control code lists, sets and follows the microscope's and
+#                         vivid's controls, checked against v4l2-ctl
 #
 # Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
 # (the rig; default: shared/rig beside the checkout or its parent), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
@@ -59,8 +61,8 @@ shift $((OPTIND - 1))
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release)
-targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release controls)
+targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check tarnel_rig_controls_check)
 case " ${scenarios[*]} " in *" app "* | *" release "*) targets+=(TarnelMac) ;; esac
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
@@ -79,7 +81,7 @@ bin() {  # where CMake put a target's executable
     echo "$found"
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
-camera=$(bin tarnel_rig_camera_check) app=
+camera=$(bin tarnel_rig_camera_check) controls=$(bin tarnel_rig_controls_check) app=
 case " ${targets[*]} " in *" TarnelMac "*) app=$(bin TarnelMac) ;; esac
 # The capture code's own by-hand check runs the controller end to end; optional.
 controller=()
@@ -142,6 +144,9 @@ scenario() {
             # shellcheck disable=SC2086
             run "$1" -U -f "$here/guest-release.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
                 -- 'sh guest-release.sh' ;;
+        controls) run "$1" -f "$here/guest-controls.sh" -f "$controls:/root/tarnel_rig_controls_check" \
+            -p v4l-utils -b v4l2-ctl "${gadget[@]}" -m uvcvideo \
+            -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' -- 'sh guest-controls.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }
