@@ -29,13 +29,13 @@ class FakeMovieFileSystem final : public MovieFileSystem
     MovieFileOpenResult create(const std::string &path) override
     {
         if (createError != 0)
-            return {nullptr, createError};
+            return {nullptr, createError, {}};
         return wrapped(real_->create(path));
     }
     MovieFileOpenResult createTemporary(const std::string &finalPath, const char *kind) override
     {
         if (createError != 0)
-            return {nullptr, createError};
+            return {nullptr, createError, {}};
         MovieFileOpenResult created = wrapped(real_->createTemporary(finalPath, kind));
         if (created.file)
             temporariesCreated.push_back(created.path);
