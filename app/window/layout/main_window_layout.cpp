@@ -9,13 +9,13 @@
 #include "app/window/tarnel_theme.h"
 #include "app/window/toggle_switch.h"
 #include "app/window/window_layout_metrics.h"
+#include "app/window/zoom_slider.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace tarnel
@@ -116,10 +116,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     auto *column = new QWidget;
     column->setFixedWidth(controlColumnWidth);
     w.languagePopup = new QComboBox;
-    w.zoomSlider = new QSlider(Qt::Horizontal);
-    w.zoomSlider->setTracking(true);
-    w.zoomSlider->setTickPosition(QSlider::NoTicks);
-    w.zoomSlider->setPageStep(1);
+    w.zoomSlider = new ZoomSlider;
     w.mirrorSwitch = new ToggleSwitch;
     w.rotationSegmented = new SegmentedControl(
         {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
@@ -213,12 +210,6 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
             button->setFont(systemFont(15));
         }
         w.zoomSlider->setFixedWidth(190);
-        w.zoomSlider->setStyleSheet(
-            QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                           "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                           "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
-                           " margin: -5px 0; border-radius: 7px; }")
-                .arg(cssColor(buttonBorder), cssColor(blue), cssColor(primaryText)));
         QWidget *line = controlLine(6, {w.zoomOutButton, w.zoomSlider, w.zoomInButton});
         w.originalViewButton = new QPushButton(QStringLiteral("Original View"));
         styleSecondaryButton(w.originalViewButton);
