@@ -16,8 +16,8 @@ constexpr QKeyCombination noKey{};
 // clang-format off
 const ShortcutRow rows[] = {
     {C::SnapPhoto,             Qt::Key_Space,               noKey,              "空格键", "Space", "拍照",           "Snap Photo",              KeyFilter},
-    {C::ToggleRecording,       Qt::CTRL | Qt::Key_R,        noKey,              nullptr, "Ctrl + R", "开始 / 停止录像", "Start / Stop Recording",  KeyFilter},
-    {C::ToggleFullscreen,      Qt::CTRL | Qt::Key_F,        noKey,              nullptr, "Ctrl + F", "进入 / 退出全屏", "Enter / Exit Fullscreen", KeyFilter},
+    {C::ToggleRecording,       Qt::CTRL | Qt::Key_R,        noKey,              "Ctrl + R", "Ctrl + R", "开始 / 停止录像", "Start / Stop Recording",  KeyFilter},
+    {C::ToggleFullscreen,      Qt::CTRL | Qt::Key_F,        noKey,              "Ctrl + F", "Ctrl + F", "进入 / 退出全屏", "Enter / Exit Fullscreen", KeyFilter},
     {C::ExitFullscreen,        Qt::Key_Escape,              noKey,              nullptr, "Esc", "退出全屏",        "Exit Fullscreen",         KeyFilter, ShortcutScope::FullscreenOpen},
     {C::ZoomIn,                Qt::Key_Plus,                Qt::Key_Equal,      nullptr, "+", "放大",            "Zoom In",                 KeyFilter},
     {C::ZoomOut,               Qt::Key_Minus,               Qt::Key_Underscore, nullptr, "-", "缩小",            "Zoom Out",                KeyFilter},

@@ -37,9 +37,11 @@ struct ShortcutRow {
     QKeyCombination key;
     // A second key for the same command ("=" for "+"); empty for none.
     QKeyCombination alternativeKey;
-    const char *chineseKeyName; // the tooltip's key name in Chinese; nullptr: keyName in every language
-    const char *keyName;        // as the help window and tooltips show the key; nullptr without a key
-    const char *chineseLabel;   // the command's title in the menu and the help window; nullptr: none
+    // The key's name in Chinese when a tooltip looks the name up in the current language (the
+    // text table holds its other languages); nullptr: the tooltip shows keyName as it is.
+    const char *chineseKeyName;
+    const char *keyName;      // as the help window shows the key, in every language; nullptr without a key
+    const char *chineseLabel; // the command's title in the menu and the help window; nullptr: none
     const char *englishLabel;
     ShortcutHandler handler;
     ShortcutScope scope = ShortcutScope::Always;
