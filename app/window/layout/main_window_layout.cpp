@@ -26,6 +26,14 @@ namespace
 using namespace TarnelTheme;
 using namespace layout;
 
+// Tight enough that the whole column, the REC row and a three-line status included, fits the
+// window's default size in every language (CJK fonts have the tallest lines); a smaller window
+// scrolls it.
+constexpr int cardGap = 6;        // between the cards
+constexpr int cardSideInset = 10; // the content's width stays 290
+constexpr int cardTopBottomInset = 8;
+constexpr int cardSpacing = 5; // between the items of a card
+
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -58,8 +66,8 @@ QFrame *card(const QString &titleEn, QLabel *&titleRef)
         QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(cssColor(cardBackground), cssColor(border)));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(7);
+    layout->setContentsMargins(cardSideInset, cardTopBottomInset, cardSideInset, cardTopBottomInset);
+    layout->setSpacing(cardSpacing);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleRef = makeLabel(titleEn, systemFont(13, QFont::Bold), primaryText, box);
     titleRef->setProperty("englishText", titleEn);
@@ -129,7 +137,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
 
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    stack->setSpacing(cardGap);
     stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     w.titleLabel = makeLabel(QStringLiteral("TARNEL"), systemFont(22, QFont::Bold), primaryText, column);
