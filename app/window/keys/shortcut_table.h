@@ -5,6 +5,8 @@
 // the "Keyboard Shortcuts" window all read it, so a row added here reaches all four: a row the
 // key filter handles and that has a label is listed in the help window, shown beside its menu
 // item (where the menu names the command) and in the tooltip of the button bound to the command.
+// A new command with a key takes: its WindowCommand and action (window_actions.cpp), a row here,
+// its place in a menu section (main_menu.cpp), and its title's row in the text table.
 //
 // Constant data; read from any thread.
 
