@@ -28,7 +28,7 @@
 #                         vivid's controls, checked against v4l2-ctl
 #
 # Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
-# (the rig; default: shared/rig beside the checkout or its parent), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
+# (the rig; default: ../shared/rig from the checkout's root), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
 # out the check of the photo a Snap press saves). Needs root (the rig installs its tools with
 # apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
@@ -38,13 +38,10 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-# The rig: TARNEL_RIG_DIR, else a shared/rig folder beside the checkout or beside its parent
-# (a worktree of it), else where this machine keeps it.
+# The rig: TARNEL_RIG_DIR, else the shared/rig folder beside the checkout.
 rig=${TARNEL_RIG_DIR:-}
-if [ -z "$rig" ]; then
-    for candidate in "$repo/../shared/rig" "$repo/../../shared/rig" /work/shared/rig; do
-        [ -x "$candidate/run-vm.sh" ] && { rig=$(cd "$candidate" && pwd); break; }
-    done
+if [ -z "$rig" ] && [ -x "$repo/../shared/rig/run-vm.sh" ]; then
+    rig=$(cd "$repo/../shared/rig" && pwd)
 fi
 export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
 build=

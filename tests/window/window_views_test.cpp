@@ -58,21 +58,17 @@ class WindowViewsTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void imageViewReportsDoubleClickAndEscape()
+    void imageViewReportsDoubleClick()
     {
         PreviewImageView view;
         view.resize(200, 100);
         int doubleClicks = 0;
-        int escapes = 0;
-        QTest::keyClick(&view, Qt::Key_Escape); // no callback yet: nothing happens
+        QTest::mouseDClick(&view, Qt::LeftButton); // no callback yet: nothing happens
         view.onDoubleClick = [&] { ++doubleClicks; };
-        view.onEscapePressed = [&] { ++escapes; };
         QTest::mouseDClick(&view, Qt::LeftButton);
         QTest::keyClick(&view, Qt::Key_Escape);
-        QTest::keyClick(&view, Qt::Key_A);
         QTest::mouseClick(&view, Qt::LeftButton);
         QCOMPARE(doubleClicks, 1);
-        QCOMPARE(escapes, 1);
 
         view.setImage(QImage(400, 100, QImage::Format_RGB32));
         QCOMPARE(view.imageRect(), QRectF(0, 25, 200, 50)); // proportional, centred

@@ -27,6 +27,8 @@ struct PhotoWriteError {
     static constexpr const char *domain = "Tarnel";
     int code = 0;
     QString description() const;
+    // The description in the current language, for the user.
+    QString localizedDescription() const;
     bool operator==(const PhotoWriteError &) const = default;
 };
 

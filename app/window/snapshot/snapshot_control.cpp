@@ -94,7 +94,7 @@ void SnapshotControl::photoFinished(const PhotoResult &result)
     case PhotoResult::Outcome::Failed:
         parts_.status->setSteadyStatusText(
             localized(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")) +
-            result.error.description());
+            result.error.localizedDescription());
         return;
     }
 }
@@ -112,8 +112,8 @@ void SnapshotControl::photoFormatChanged()
 void SnapshotControl::refreshPhotoFormatSelection()
 {
     SegmentedControl *segments = parts_.photoFormatSegmented;
-    segments->setLabel(0, QStringLiteral("JPG"));
-    segments->setLabel(1, QStringLiteral("PNG"));
+    segments->setLabel(0, localized(QStringLiteral("JPG"), QStringLiteral("JPG")));
+    segments->setLabel(1, localized(QStringLiteral("PNG"), QStringLiteral("PNG")));
     segments->setSelectedSegment(currentPhotoFormatExtension() == QLatin1String("png") ? 1 : 0);
 }
 
