@@ -36,7 +36,7 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     facts.photoExtension = window_settings::photoExtension();
     facts.isRecording = recording_->isRecording();
     facts.isStoppingRecording = recording_->isStoppingRecording();
-    facts.currentRecordingPath = recording_->currentRecordingURL();
+    facts.currentRecordingPath = recording_->currentRecordingPath();
 
     facts.zoomFactor = view_->zoomFactor();
     facts.horizontalMirror = view_->horizontalMirror();
