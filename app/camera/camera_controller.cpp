@@ -81,8 +81,8 @@ std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<Captu
     auto controller = std::make_shared<CameraController>(Token{}, std::move(backend), options);
     // Made once the controller has an owner: the recorder's reports hold it weakly.
     controller->recorder_ = std::make_unique<Recorder>(
-        Recorder::Options{options.applicationIdentifier + ".camera.recording", std::move(options.movieFileSystem),
-                          std::move(options.movieWriterFactory)},
+        Recorder::Options{options.applicationIdentifier + ".camera.recording",
+                          std::move(options.movieFileSystem), std::move(options.movieWriterFactory)},
         controller->recorderReports());
     return controller;
 }
@@ -281,8 +281,9 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         }
     }
     streamingSession_ = session;
-    postToDelegate(weak_from_this(),
-                   [](CameraController &self, CameraControllerDelegate &delegate) { delegate.cameraConnected(self); });
+    postToDelegate(weak_from_this(), [](CameraController &self, CameraControllerDelegate &delegate) {
+        delegate.cameraConnected(self);
+    });
 }
 
 FrameSink CameraController::makeFrameSink()
@@ -382,8 +383,8 @@ void CameraController::postToDelegate(std::weak_ptr<CameraController> weak, Dele
 
 void CameraController::postStartFailure(CameraStartFailure failure, CaptureError error)
 {
-    postToDelegate(weak_from_this(), [start = CameraStartError{failure, std::move(error)}](CameraController &self,
-                                                                          CameraControllerDelegate &delegate) {
+    postToDelegate(weak_from_this(), [start = CameraStartError{failure, std::move(error)}](
+                                         CameraController &self, CameraControllerDelegate &delegate) {
         delegate.cameraStartFailed(self, start);
     });
 }

@@ -50,7 +50,8 @@ class CameraControllerDelegate
     // and the controller has let go of the device: the camera is lost until it is started
     // again. Never sent for a stream that stop() or a later start() ended. An unplugged
     // camera is usually also reported by the hotplug monitor; the two arrive in no fixed order.
-    virtual void cameraLost([[maybe_unused]] CameraController &controller, [[maybe_unused]] const StreamEnd &end)
+    virtual void cameraLost([[maybe_unused]] CameraController &controller,
+                            [[maybe_unused]] const StreamEnd &end)
     {
     }
 

@@ -50,7 +50,10 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
         startErrors.push_back(error.error);
     }
     void cameraLost(CameraController &, const StreamEnd &end) override { lostStreams.push_back(end.cause); }
-    void recordingStarted(CameraController &, const QString &path) override { recordingsStarted.push_back(path); }
+    void recordingStarted(CameraController &, const QString &path) override
+    {
+        recordingsStarted.push_back(path);
+    }
     void recordingEnded(CameraController &, const RecordingResult &result) override
     {
         recordingsEnded.push_back(result);

@@ -79,13 +79,14 @@ class RecorderTest : public ::testing::Test
 {
   protected:
     RecorderTest()
-        : recorder_(Recorder::Options{"recorder-test", std::make_shared<test::FakeMovieFileSystem>(),
-                                      [this](const MovieWriterSettings &) -> MovieWriterOpenResult {
-                                          openGate_.passThrough();
-                                          return {std::make_unique<CountingWriter>(appended_, appendGate_), {}};
-                                      }},
-                    Recorder::Reports{[this](const QString &path) { started_.push_back(path); },
-                                      [this](const RecordingResult &result) { ended_.push_back(result); }})
+        : recorder_(
+              Recorder::Options{"recorder-test", std::make_shared<test::FakeMovieFileSystem>(),
+                                [this](const MovieWriterSettings &) -> MovieWriterOpenResult {
+                                    openGate_.passThrough();
+                                    return {std::make_unique<CountingWriter>(appended_, appendGate_), {}};
+                                }},
+              Recorder::Reports{[this](const QString &path) { started_.push_back(path); },
+                                [this](const RecordingResult &result) { ended_.push_back(result); }})
     {
     }
 

@@ -57,7 +57,10 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
 
     void previewImageArrived(CameraController &, const QImage &) override {}
     void recordingStarted(CameraController &, const QString &path) override { started.push_back(path); }
-    void recordingEnded(CameraController &, const RecordingResult &result) override { ended.push_back(result); }
+    void recordingEnded(CameraController &, const RecordingResult &result) override
+    {
+        ended.push_back(result);
+    }
     void clear()
     {
         started.clear();
@@ -297,11 +300,12 @@ TEST_F(RecordingControllerTest, WriterFailuresEndTheRecordingWithTheirCause)
         bool fileKept;
     } cases[] = {
         {"refused folder",
-         MovieWriteError{MovieWriteFailure::FolderNotWritable, "the folder is not writable (Permission denied)"},
+         MovieWriteError{MovieWriteFailure::FolderNotWritable,
+                         "the folder is not writable (Permission denied)"},
          std::nullopt, MovieWriteFailure::FolderNotWritable, "the folder is not writable (Permission denied)",
          false},
-        {"no encoder", MovieWriteError{MovieWriteFailure::EncoderUnavailable, "no H.264 encoder"}, std::nullopt,
-         MovieWriteFailure::EncoderUnavailable, "no H.264 encoder", false},
+        {"no encoder", MovieWriteError{MovieWriteFailure::EncoderUnavailable, "no H.264 encoder"},
+         std::nullopt, MovieWriteFailure::EncoderUnavailable, "no H.264 encoder", false},
         {"silent open failure", MovieWriteError{MovieWriteFailure::WriteFailed, ""}, std::nullopt,
          MovieWriteFailure::WriteFailed, "startWriting failed", false},
         {"silent finish failure", std::nullopt, MovieWriteError{MovieWriteFailure::WriteFailed, ""},

@@ -93,7 +93,7 @@ class RecordingWindowTest : public QObject
         QCOMPARE(h.access->status()->text(), QStringLiteral("Recording started"));
         const QString file = *h.window->recording().currentRecordingPath();
         QVERIFY(file.endsWith(QStringLiteral(".mov")));
-        QVERIFY(file.startsWith(h.window->saveFolder().outputURL()));
+        QVERIFY(file.startsWith(h.window->saveFolder().folderPath()));
 
         deliverCameraFrames(h, 10);
         h.advance(7.2);
@@ -173,7 +173,9 @@ class RecordingWindowTest : public QObject
         QVERIFY(h.access->widgets().recordButton->isEnabled());
         QCOMPARE(h.access->status()->text(), QStringLiteral("Recording failed: the disk is full"));
         QVERIFY(h.access->barMessage()->text() != QStringLiteral("Video saved successfully"));
-        QCOMPARE(h.window->statusLine().recentStatusMessages().filter(QStringLiteral("Recording saved")).size(), 0);
+        QCOMPARE(
+            h.window->statusLine().recentStatusMessages().filter(QStringLiteral("Recording saved")).size(),
+            0);
         QVERIFY(!h.window->recording().currentRecordingPath());
     }
 

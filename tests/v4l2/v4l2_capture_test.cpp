@@ -249,8 +249,10 @@ TEST(V4l2StartStatus, EachStartFailureIsReportedWithItsCause)
         {"open refused", [](FakeNode &n) { n.openErrno = EACCES; }, CameraStartFailure::OpenFailed, EACCES},
         {"no capture", [](FakeNode &n) { n.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING; },
          CameraStartFailure::InputRefused},
-        {"format busy", [](FakeNode &n) { n.setFormatErrno = EBUSY; }, CameraStartFailure::FormatRejected, EBUSY},
-        {"no buffers", [](FakeNode &n) { n.requestBuffersErrno = ENOMEM; }, CameraStartFailure::OutputRefused},
+        {"format busy", [](FakeNode &n) { n.setFormatErrno = EBUSY; }, CameraStartFailure::FormatRejected,
+         EBUSY},
+        {"no buffers", [](FakeNode &n) { n.requestBuffersErrno = ENOMEM; },
+         CameraStartFailure::OutputRefused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

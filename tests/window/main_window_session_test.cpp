@@ -297,7 +297,8 @@ class MainWindowSessionTest : public QObject
         QVERIFY(h.sleepWake->holdsSleepDelay());
         h.advance(1.0);
         QVERIFY(h.sleepWake->holdsSleepDelay());
-        h.window->session().recordingEnded(a.camera(), RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
+        h.window->session().recordingEnded(a.camera(),
+                                           RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
         QVERIFY(!h.sleepWake->holdsSleepDelay());
 
         // A recorder that never reports back does not hold the sleep past the limit.
@@ -367,7 +368,8 @@ class MainWindowSessionTest : public QObject
 
         // A recording's start and its saved end: the user sees each message once.
         h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/clip.mov"));
-        h.window->session().recordingEnded(a.camera(), RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
+        h.window->session().recordingEnded(a.camera(),
+                                           RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
         const QStringList history = h.window->statusLine().recentStatusMessages();
         QCOMPARE(history.filter(QStringLiteral("Recording started")).size(), 1);
         QCOMPARE(history.filter(QStringLiteral("Recording saved")).size(), 1);

@@ -136,7 +136,8 @@ bool Recorder::setUpWriterIfNeeded(const RecordedFrame &frame)
         phase_.store(Phase::Idle);
         const QString path = *path_;
         path_.reset();
-        reports_.ended(RecordingResult::failed(withDetail(std::move(opened.error), "startWriting failed"), path, false));
+        reports_.ended(
+            RecordingResult::failed(withDetail(std::move(opened.error), "startWriting failed"), path, false));
         return false;
     }
     writer_ = std::move(opened.writer);

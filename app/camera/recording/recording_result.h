@@ -33,7 +33,10 @@ struct RecordingResult {
     {
         return {Outcome::Failed, std::move(path), false, std::move(error), fileKept};
     }
-    static RecordingResult endedEmpty(QString path) { return {Outcome::EndedEmpty, std::move(path), false, {}, false}; }
+    static RecordingResult endedEmpty(QString path)
+    {
+        return {Outcome::EndedEmpty, std::move(path), false, {}, false};
+    }
 
     bool hasFile() const { return outcome == Outcome::Saved || (outcome == Outcome::Failed && fileKept); }
 };

@@ -7,9 +7,9 @@
 #include "app/core/settings_store.h"
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/session/camera_event_texts.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/segmented_control.h"
+#include "app/window/session/camera_event_texts.h"
 #include "app/window/status/status_line.h"
 #include "app/window/symbol_icons.h"
 #include "app/window/tarnel_theme.h"
@@ -64,7 +64,7 @@ void RecordingControl::recordClicked()
     if (!parts_.folder->createOutputFolder(QStringLiteral("无法创建视频文件："),
                                            QStringLiteral("Cannot create video file: ")))
         return;
-    const QString folder = parts_.folder->outputURL();
+    const QString folder = parts_.folder->folderPath();
     const QString path = captureFilePath(folder, timestampString(), currentVideoFormatExtension());
     currentRecordingPath_ = path;
     diskSpaceChecks_.reset();
@@ -101,7 +101,7 @@ void RecordingControl::stopRecording()
 
 std::optional<std::int64_t> RecordingControl::availableDiskSpace() const
 {
-    return availableDiskSpaceBytes(parts_.folder->outputURL(),
+    return availableDiskSpaceBytes(parts_.folder->folderPath(),
                                    parts_.freeSpace ? *parts_.freeSpace : systemFreeSpaceProbe());
 }
 
@@ -183,8 +183,8 @@ void RecordingControl::recordingEnded(const RecordingResult &result)
                           QStringLiteral("Disk space was low. Recording stopped and saved.")),
                 5.0);
         } else {
-            parts_.status->showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
-                                               recordingMessageSeconds);
+            parts_.status->showTransientStatus(QStringLiteral("录像已保存"),
+                                               QStringLiteral("Recording saved"), recordingMessageSeconds);
             parts_.overlays->showPreviewToast(
                 QStringLiteral("\u2713"),
                 localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),

@@ -8,7 +8,8 @@ UserMessage cameraStartFailureMessage(const CameraStartError &error)
     switch (error.failure) {
     case CameraStartFailure::NoCameraFound:
         return {QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
-                QStringLiteral("No camera found. Connect the microscope and click Refresh."), {}};
+                QStringLiteral("No camera found. Connect the microscope and click Refresh."),
+                {}};
     case CameraStartFailure::InputRefused:
         return {QStringLiteral("无法添加摄像头输入。"), QStringLiteral("Cannot add camera input."), {}};
     case CameraStartFailure::OutputRefused:
@@ -31,7 +32,9 @@ UserMessage cameraLostMessage(const StreamEnd &end)
 {
     switch (end.cause) {
     case StreamEndCause::Stalled:
-        return {QStringLiteral("摄像头已停止发送画面。"), QStringLiteral("The camera stopped sending pictures."), {}};
+        return {QStringLiteral("摄像头已停止发送画面。"),
+                QStringLiteral("The camera stopped sending pictures."),
+                {}};
     case StreamEndCause::DeviceLost:
         return {QStringLiteral("摄像头已断开。"), QStringLiteral("The camera was disconnected."), {}};
     case StreamEndCause::DeviceError:
@@ -45,14 +48,16 @@ UserMessage recordingFailureMessage(const MovieWriteError &error)
 {
     if (error.failure == MovieWriteFailure::EncoderUnavailable)
         return {QStringLiteral("当前摄像头不支持录像。"),
-                QStringLiteral("Video recording is not available for this camera."), {}};
+                QStringLiteral("Video recording is not available for this camera."),
+                {}};
     return {QStringLiteral("录像失败："), QStringLiteral("Recording failed: "),
             QString::fromStdString(error.detail)};
 }
 
 UserMessage recordingEndedEmptyMessage()
 {
-    return {QStringLiteral("录像已结束：未收到画面"), QStringLiteral("Recording ended: no frame arrived"), {}};
+    return {
+        QStringLiteral("录像已结束：未收到画面"), QStringLiteral("Recording ended: no frame arrived"), {}};
 }
 
 } // namespace tarnel
