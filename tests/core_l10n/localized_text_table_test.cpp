@@ -27,6 +27,7 @@ const char *const expectedKeys[] = {
     "Video recording is not available for this camera.",
     "Recording: ",
     "Recording failed: ",
+    "Recording ended: no frame arrived",
     "Video saved: ",
     "USB button helper not found or not executable: ",
     "USB button helper exited with code: ",
