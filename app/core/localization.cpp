@@ -121,28 +121,6 @@ QString localized(const QString &zh, const QString &en)
     return localizedText(currentLanguageCode(), zh, en);
 }
 
-namespace
-{
-
-template <typename Matches> bool anyLanguage(const QString &zh, const QString &en, Matches matches)
-{
-    return std::any_of(languageOptions.begin(), languageOptions.end(), [&](const LanguageOption &option) {
-        return matches(localizedText(option.codeText(), zh, en));
-    });
-}
-
-} // namespace
-
-bool isTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
-{
-    return anyLanguage(zh, en, [&](const QString &candidate) { return text == candidate; });
-}
-
-bool startsWithTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
-{
-    return anyLanguage(zh, en, [&](const QString &candidate) { return text.startsWith(candidate); });
-}
-
 QString displayLanguageOptionTitle(const LanguageOption &option)
 {
     if (std::string_view(option.code) == "system")

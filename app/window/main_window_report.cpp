@@ -45,7 +45,7 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     facts.isStoppingRecording = recording_->isStoppingRecording();
     // The last recording's file is named while it is being written, and afterwards only while
     // it is still there.
-    facts.currentRecordingPath = recording_->currentRecordingURL();
+    facts.currentRecordingPath = recording_->currentRecordingPath();
     if (facts.currentRecordingPath && !facts.isRecording && !facts.isStoppingRecording &&
         !QFileInfo::exists(*facts.currentRecordingPath))
         facts.currentRecordingPath.reset();

@@ -24,6 +24,7 @@ const char *const expectedKeys[] = {
     "Camera start failed: ",
     "Video recording is not available for this camera.",
     "Recording failed: ",
+    "Recording ended: no frame arrived",
     "USB button helper not found or not executable: ",
     "USB button helper exited with code: ",
     "USB physical button listener started.",

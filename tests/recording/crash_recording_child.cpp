@@ -20,21 +20,19 @@ class RecordOnFirstFrame : public QObject, public CameraControllerDelegate
   public:
     explicit RecordOnFirstFrame(QString path) : path_(std::move(path)) {}
 
-    void cameraController(CameraController &controller, const QImage &) override
+    void previewImageArrived(CameraController &controller, const QImage &) override
     {
         if (!asked_) {
             asked_ = true;
             controller.startRecording(path_);
         }
     }
-    void cameraController(CameraController &, const QString &) override {}
-    void cameraController(CameraController &, bool active, const std::optional<QString> &) override
+    void recordingStarted(CameraController &, const QString &) override
     {
-        if (active)
-            QTimer::singleShot(3000, [] {
-                std::printf("recording 3s\n");
-                std::fflush(stdout);
-            });
+        QTimer::singleShot(3000, [] {
+            std::printf("recording 3s\n");
+            std::fflush(stdout);
+        });
     }
 
   private:

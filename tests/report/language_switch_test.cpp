@@ -185,18 +185,21 @@ class LanguageSwitchTest : public QObject
         QCOMPARE(a.status()->text(), QStringLiteral("Language updated."));
     }
 
-    // The controller localises a text when it posts it: one posted just before a switch arrives
-    // in the old language and is still understood.
-    void controllerTextsPostedBeforeASwitchAreRecognised()
+    // The controller reports events, not texts: an event that was on its way during a switch
+    // is worded in the language of its arrival.
+    void controllerEventsAreWordedInTheNewLanguage()
     {
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         QTRY_COMPARE(a.status()->text(), QStringLiteral("Camera connected"));
         chooseInPopup(a.languagePopup(), "de");
-        h.window->session().cameraController(a.camera(), QStringLiteral("Recording saved"));
         QCOMPARE(a.status()->text(), QStringLiteral("Sprache aktualisiert."));
-        h.window->session().cameraController(a.camera(), QStringLiteral("Camera connected"));
+        h.window->session().cameraStartFailed(a.camera(), {CameraStartFailure::NoCameraFound, {}});
+        QCOMPARE(a.status()->text(),
+                 QStringLiteral("Keine Kamera gefunden. Schließen Sie das Mikroskop an und klicken Sie auf "
+                                "„Aktualisieren“."));
+        h.window->session().cameraConnected(a.camera());
         QCOMPARE(a.status()->text(), QStringLiteral("Kamera verbunden"));
     }
 
@@ -207,7 +210,7 @@ class LanguageSwitchTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/a.mov"));
         h.advance(3.0);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Recording started  MOV  00:03"));
         chooseInPopup(a.languagePopup(), "de");

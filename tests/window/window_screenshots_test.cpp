@@ -32,7 +32,7 @@ class WindowScreenshotsTest : public QObject
         const QImage frame = QImage::fromData(jpeg->data.data(), static_cast<int>(jpeg->data.size()), "JPG")
                                  .convertToFormat(QImage::Format_RGB32)
                                  .scaled(960, 540);
-        auto show = [&] { h.window->session().cameraController(h.access->camera(), frame); };
+        auto show = [&] { h.window->session().previewImageArrived(h.access->camera(), frame); };
         auto shoot = [&](const char *name) {
             QTest::qWait(30); // let layouts settle
             QVERIFY(
@@ -49,7 +49,7 @@ class WindowScreenshotsTest : public QObject
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         shoot("zoomed-rotated-toast");
         h.advance(2.0);
-        h.window->session().cameraController(h.access->camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().recordingStarted(h.access->camera(), QStringLiteral("/tmp/a.mov"));
         h.advance(12.0);
         shoot("recording");
         h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);

@@ -53,7 +53,7 @@ void SnapshotControl::takeSnapshot(const QString &source)
         return; // already reported
     if (!parts_.folder->createOutputFolder(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")))
         return;
-    const QString folder = parts_.folder->outputURL();
+    const QString folder = parts_.folder->folderPath();
     const QString extension = currentPhotoFormatExtension();
     PhotoJob job;
     job.sources = std::move(sources);
