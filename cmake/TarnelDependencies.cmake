@@ -5,7 +5,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Test)
 
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
-# libjpeg's own API for what TurboJPEG's cannot do: decoding only a frame's cropped rows and columns.
+# libjpeg's own API for what TurboJPEG's cannot do: decoding only a frame's cropped rows and columns,
+# and telling a progressive frame from a baseline one.
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(CANBERRA REQUIRED IMPORTED_TARGET libcanberra)

@@ -16,6 +16,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus ffmpeg xdotool libjpeg-turbo-progs
+  # reading killed recordings back as a second player does
+  gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-libav
   # the Debian package: icon renders, dpkg-shlibdeps, desktop entry and AppStream checks
   librsvg2-bin dpkg-dev desktop-file-utils appstream python3
 )

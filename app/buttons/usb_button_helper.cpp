@@ -1,9 +1,11 @@
 #include "app/buttons/usb_button_helper.h"
 
 #include "app/core/localization.h"
+#include "app/core/thread_checks.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <sys/prctl.h>
@@ -14,11 +16,6 @@ namespace tarnel
 {
 namespace
 {
-
-// The tool stops within about half a second of SIGTERM; SIGINT is the second request.
-constexpr int interruptDelayMs = 500;
-// Launching is fork and exec of a local file; the wait only covers reading exec's outcome.
-constexpr int launchTimeoutMs = 5000;
 
 bool isExecutableFile(const QString &path)
 {
@@ -88,6 +85,7 @@ USBButtonHelper::~USBButtonHelper()
 void USBButtonHelper::start(const QString &vid, const QString &pid, const std::optional<QString> &location,
                             bool photo, bool debug)
 {
+    TARNEL_ASSERT_THREAD(QThread::currentThread() == thread());
     stop();
     const HelperLocation helper = locate_();
     if (!helper.trusted || !isExecutableFile(helper.path)) {
@@ -97,6 +95,7 @@ void USBButtonHelper::start(const QString &vid, const QString &pid, const std::o
         return;
     }
 
+    const Generation generation = ++generation_;
     auto *child = new QProcess(this);
     child->setProgram(helper.path);
     child->setArguments(buttonHelperArguments(vid, pid, location, photo, debug));
@@ -104,27 +103,26 @@ void USBButtonHelper::start(const QString &vid, const QString &pid, const std::o
     child->setStandardInputFile(QProcess::nullDevice());
     const pid_t parent = ::getpid();
     child->setChildProcessModifier([parent] { prepareChild(parent); });
-    connect(child, &QProcess::readyReadStandardOutput, this,
-            [this, child] { consume(child->readAllStandardOutput()); });
-    connect(child, &QProcess::finished, this, &USBButtonHelper::childFinished);
+    connect(child, &QProcess::readyReadStandardOutput, this, [this, child, generation] {
+        if (generation == generation_)
+            consume(child->readAllStandardOutput());
+    });
+    connect(child, &QProcess::started, this, [this, child] { childStarted(child); });
+    connect(child, &QProcess::errorOccurred, this, [this, child](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            childFailedToStart(child);
+    });
+    connect(child, &QProcess::finished, this,
+            [this, generation](int exitCode) { childFinished(exitCode, generation); });
 
-    child->start();
-    if (!child->waitForStarted(launchTimeoutMs)) {
-        const QString error = child->errorString();
-        disconnect(child, nullptr, this, nullptr);
-        retire(child);
-        report(localized(QStringLiteral("USB 按键 helper 启动失败："),
-                         QStringLiteral("Could not start USB button helper: ")) +
-               error);
-        return;
-    }
+    // Held before the launch: a launch that fails at once reports from inside start().
     process_ = child;
-    report(localized(QStringLiteral("USB 实体按键监听已启动。"),
-                     QStringLiteral("USB physical button listener started.")));
+    child->start();
 }
 
 void USBButtonHelper::stop()
 {
+    TARNEL_ASSERT_THREAD(QThread::currentThread() == thread());
     if (QProcess *child = process_.data()) {
         // Stop reading first: lines the child writes while it stops are not delivered.
         disconnect(child, &QProcess::readyReadStandardOutput, this, nullptr);
@@ -134,6 +132,27 @@ void USBButtonHelper::stop()
     lineBuffer_.clear();
 }
 
+void USBButtonHelper::childStarted(QProcess *child)
+{
+    // A child stopped before its exec finished was never the listener.
+    if (child != process_)
+        return;
+    report(localized(QStringLiteral("USB 实体按键监听已启动。"),
+                     QStringLiteral("USB physical button listener started.")));
+}
+
+void USBButtonHelper::childFailedToStart(QProcess *child)
+{
+    if (child != process_)
+        return; // stopped already; retire() disposes of it
+    process_.clear();
+    disconnect(child, nullptr, this, nullptr);
+    child->deleteLater();
+    report(localized(QStringLiteral("USB 按键 helper 启动失败："),
+                     QStringLiteral("Could not start USB button helper: ")) +
+           child->errorString());
+}
+
 void USBButtonHelper::retire(QProcess *child)
 {
     if (child->state() == QProcess::NotRunning) {
@@ -141,26 +160,39 @@ void USBButtonHelper::retire(QProcess *child)
         return;
     }
     QObject::connect(child, &QProcess::finished, child, &QObject::deleteLater);
+    // A child stopped while still starting may yet fail to: then it never finishes.
+    QObject::connect(child, &QProcess::errorOccurred, child, [child](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            child->deleteLater();
+    });
     child->terminate();
+    // Until Qt has noticed the exit the child is an unreaped zombie, so its id still names it.
     QTimer::singleShot(interruptDelayMs, child, [child] {
-        // Until Qt has noticed the exit the child is an unreaped zombie, so its id still names it.
         if (child->state() != QProcess::NotRunning)
             ::kill(static_cast<pid_t>(child->processId()), SIGINT);
+    });
+    // A child that ignores both requests, or hangs in the kernel, must not outlive its retries.
+    QTimer::singleShot(killDelayMs, child, [child] {
+        if (child->state() != QProcess::NotRunning)
+            child->kill();
     });
 }
 
 void USBButtonHelper::consume(QByteArrayView bytes)
 {
     for (const HelperLine &line : lineBuffer_.consume(bytes))
-        post(line);
+        post(line, generation_);
 }
 
-void USBButtonHelper::post(const HelperLine &line)
+void USBButtonHelper::post(const HelperLine &line, Generation generation)
 {
-    // Queued on this object: dropped if the client is gone before it runs.
+    // Queued on this object: dropped if the client is gone before it runs, or if a newer child
+    // was started meanwhile.
     QMetaObject::invokeMethod(
         this,
-        [this, line] {
+        [this, line, generation] {
+            if (generation != generation_)
+                return;
             const auto &callback = line.kind == HelperLine::Kind::Event ? onEvent : onStatus;
             if (callback)
                 callback(line.text);
@@ -168,13 +200,14 @@ void USBButtonHelper::post(const HelperLine &line)
         Qt::QueuedConnection);
 }
 
-void USBButtonHelper::childFinished(int exitCode)
+void USBButtonHelper::childFinished(int exitCode, Generation generation)
 {
     // The exit status, or the signal number for a child that a signal ended.
     post(HelperLine{HelperLine::Kind::Status,
                     localized(QStringLiteral("USB 按键 helper 已退出，代码："),
                               QStringLiteral("USB button helper exited with code: ")) +
-                        QString::number(exitCode)});
+                        QString::number(exitCode)},
+         generation);
 }
 
 void USBButtonHelper::report(const QString &text)

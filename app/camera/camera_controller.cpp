@@ -4,7 +4,6 @@
 #include "app/camera/preview_renderer.h"
 #include "app/camera/recording/recording_frame_decoder.h"
 #include "app/camera/view_geometry.h"
-#include "app/core/localization.h"
 #include "app/core/thread_checks.h"
 
 #include <QCoreApplication>
@@ -38,22 +37,6 @@ template <typename Call> void postToUiThread(Call call)
 {
     if (auto *app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
-}
-
-// What the delegate is told when a stream ends by itself.
-QString streamLostReason(const StreamEnd &end)
-{
-    switch (end.cause) {
-    case StreamEndCause::Stalled:
-        return localized(QStringLiteral("摄像头已停止发送画面。"),
-                         QStringLiteral("The camera stopped sending pictures."));
-    case StreamEndCause::DeviceLost:
-        return localized(QStringLiteral("摄像头已断开。"), QStringLiteral("The camera was disconnected."));
-    case StreamEndCause::DeviceError:
-        break;
-    }
-    return localized(QStringLiteral("摄像头出错："), QStringLiteral("Camera error: ")) +
-           QString::fromStdString(end.error.description);
 }
 
 } // namespace
@@ -95,7 +78,13 @@ std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<Captu
 std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<CaptureBackend> backend,
                                                            Options options)
 {
-    return std::make_shared<CameraController>(Token{}, std::move(backend), std::move(options));
+    auto controller = std::make_shared<CameraController>(Token{}, std::move(backend), options);
+    // Made once the controller has an owner: the recorder's reports hold it weakly.
+    controller->recorder_ = std::make_unique<Recorder>(
+        Recorder::Options{options.applicationIdentifier + ".camera.recording",
+                          std::move(options.movieFileSystem), std::move(options.movieWriterFactory)},
+        controller->recorderReports());
+    return controller;
 }
 
 CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backend, Options options)
@@ -103,8 +92,6 @@ CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backen
       previewRenderer_(std::make_unique<PreviewRenderer>()),
       recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
       decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
-      recording_(makeRecordingState(options)),
-      recordingQueue_(options.applicationIdentifier + ".camera.recording", SerialQueue::Priority::Background),
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
 {
@@ -128,9 +115,26 @@ void CameraController::setDelegate(CameraControllerDelegate *delegate)
 
 std::vector<CameraDevice> CameraController::discoverDevices()
 {
+    // Listing opens every video node and asks it for its formats: never on the UI thread.
+    TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
     std::vector<CameraDevice> devices = backend_->discoverDevices();
     sortDevicesForDiscovery(devices);
     return devices;
+}
+
+void CameraController::listDevices(DeviceListHandler answer)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    sessionQueue_.post([weak = weak_from_this(), answer = std::move(answer)]() mutable {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::vector<CameraDevice> devices = self->discoverDevices();
+        postToUiThread([weak, answer = std::move(answer), devices = std::move(devices)]() mutable {
+            if (weak.lock())
+                answer(std::move(devices));
+        });
+    });
 }
 
 void CameraController::start(std::optional<std::string> deviceUniqueID, CameraResolution resolution)
@@ -182,13 +186,10 @@ StreamEndHandler CameraController::makeStreamEndHandler(std::uint64_t session)
             if (auto self = weak.lock())
                 self->releaseEndedStream(session);
         });
-        postToUiThread([weak, session, reason = streamLostReason(end)] {
-            auto self = weak.lock();
+        postToDelegate(weak, [session, end](CameraController &self, CameraControllerDelegate &delegate) {
             // A stop or a new start since then has dealt with this camera already.
-            if (!self || session != self->sessionNumber_)
-                return;
-            if (self->delegateObject_ && self->delegate_)
-                self->delegate_->cameraControllerDidLoseStream(*self, reason);
+            if (session == self.sessionNumber_)
+                delegate.cameraLost(self, end);
         });
     };
 }
@@ -204,8 +205,8 @@ void CameraController::releaseEndedStream(std::uint64_t session)
 
 void CameraController::clearLatestFrame()
 {
-    std::lock_guard lock(latestRawPixelBufferLock_);
-    latestRawPixelBuffer_.reset();
+    std::lock_guard lock(latestFrameLock_);
+    latestFrame_.reset();
 }
 
 void CameraController::configureAndStart(std::optional<std::string> deviceUniqueID,
@@ -228,8 +229,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         if (auto index = preferredDeviceIndex(devices); index && *index < devices.size())
             device = &devices[*index];
         else if (devices.empty()) {
-            postStatus(QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
-                       QStringLiteral("No camera found. Connect the microscope and click Refresh."));
+            postStartFailure(CameraStartFailure::NoCameraFound);
             return;
         } else
             device = &devices.front();
@@ -248,12 +248,11 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
 
     const OpenResult opened = backend_->openDevice(*device);
     if (opened.outcome == OpenOutcome::Failed) {
-        postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
-                   QString::fromStdString(opened.error.description));
+        postStartFailure(CameraStartFailure::OpenFailed, opened.error);
         return;
     }
     if (opened.outcome == OpenOutcome::Refused) {
-        postStatus(QStringLiteral("无法添加摄像头输入。"), QStringLiteral("Cannot add camera input."));
+        postStartFailure(CameraStartFailure::InputRefused);
         return;
     }
 
@@ -262,15 +261,14 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         const CaptureResult applied =
             backend_->setFormat(*format, formatHasRate(*format, rate) ? std::optional(rate) : std::nullopt);
         if (!applied.ok()) {
-            postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
-                       QString::fromStdString(applied.error.description));
+            postStartFailure(CameraStartFailure::FormatRejected, applied.error);
             return;
         }
     }
 
     const bool outputAdded = backend_->prepareOutput(makeFrameSink(), makeStreamEndHandler(session));
     if (!outputAdded) {
-        postStatus(QStringLiteral("无法添加视频输出。"), QStringLiteral("Cannot add video output."));
+        postStartFailure(CameraStartFailure::OutputRefused);
         return;
     }
 
@@ -278,13 +276,14 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         // A stream that will not start is a failed start, not a connected camera.
         const CaptureResult started = backend_->startStreaming();
         if (!started.ok()) {
-            postStatus(QStringLiteral("摄像头启动失败："), QStringLiteral("Camera start failed: "),
-                       QString::fromStdString(started.error.description));
+            postStartFailure(CameraStartFailure::StreamFailed, started.error);
             return;
         }
     }
     streamingSession_ = session;
-    postStatus(QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"));
+    postToDelegate(weak_from_this(), [](CameraController &self, CameraControllerDelegate &delegate) {
+        delegate.cameraConnected(self);
+    });
 }
 
 FrameSink CameraController::makeFrameSink()
@@ -307,35 +306,27 @@ void CameraController::processFrame(const CameraFramePtr &frame)
     if (!previewRenderer_->hasStreamSize(*frame))
         return;
     {
-        std::lock_guard lock(latestRawPixelBufferLock_);
-        latestRawPixelBuffer_ = frame;
+        std::lock_guard lock(latestFrameLock_);
+        latestFrame_ = frame;
     }
-    const I420ImagePtr decoded = handOffToRecorder(frame);
+    const I420ImagePtr decoded = offerToRecorder(frame);
     producePreview(frame, decoded);
 }
 
-I420ImagePtr CameraController::handOffToRecorder(const CameraFramePtr &frame)
+I420ImagePtr CameraController::offerToRecorder(const CameraFramePtr &frame)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    const RecordingPhase phase = recordingPhase_.load();
-    if (phase != RecordingPhase::Armed && phase != RecordingPhase::Writing)
-        return nullptr;
-    // Only the frame queue adds, so the count cannot pass the capacity between the check and
-    // the increment; the recorder only takes away.
-    if (recorderInputFrames_.load() >= recorderInputCapacity)
-        return nullptr; // the recorder's input is full: this frame is left out of the recording
+    if (!recorder_->acceptsFrame())
+        return nullptr; // not recording, or its input is full: this frame is left out of it
     // Decoded here, once, and only for frames the recorder takes: the recorder encodes this
     // picture and the preview reuses it.
     RecordedFrame recorded{recordingDecoder_->decode(*frame), frame->timestampNs,
                            hasFullRangeColor(frame->pixelFormat)};
     if (!recorded.image)
         return nullptr; // a corrupt frame is dropped
-    recorderInputFrames_.fetch_add(1);
-    recordingQueue_.post([weak = weak_from_this(), recorded] {
-        if (auto self = weak.lock())
-            self->recordFrame(recorded);
-    });
-    return recorded.image;
+    I420ImagePtr image = recorded.image;
+    recorder_->append(std::move(recorded));
+    return image;
 }
 
 void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded)
@@ -404,32 +395,47 @@ void CameraController::refreshPreview()
     });
 }
 
-void CameraController::postStatus(const QString &zh, const QString &en, const QString &detail)
+void CameraController::postToDelegate(std::weak_ptr<CameraController> weak, DelegateCall call)
 {
-    const QString text = localized(zh, en) + detail;
-    postToUiThread([weak = weak_from_this(), text] {
+    // Only the UI thread takes the controller: a capture or recording thread must never own it.
+    postToUiThread([weak = std::move(weak), call = std::move(call)] {
         auto self = weak.lock();
         if (self && self->delegateObject_ && self->delegate_)
-            self->delegate_->cameraController(*self, text);
+            call(*self, *self->delegate_);
     });
 }
 
-void CameraController::postRecordingState(bool active, const std::optional<QString> &path)
+void CameraController::postStartFailure(CameraStartFailure failure, CaptureError error)
 {
-    postToUiThread([weak = weak_from_this(), active, path] {
-        auto self = weak.lock();
-        if (self && self->delegateObject_ && self->delegate_)
-            self->delegate_->cameraController(*self, active, path);
+    postToDelegate(weak_from_this(), [start = CameraStartError{failure, std::move(error)}](
+                                         CameraController &self, CameraControllerDelegate &delegate) {
+        delegate.cameraStartFailed(self, start);
     });
+}
+
+// The recorder reports on its queue; the news goes on to the delegate on the UI thread. The
+// reports hold the controller weakly: the recorder must never own it.
+Recorder::Reports CameraController::recorderReports()
+{
+    return {[weak = weak_from_this()](const QString &path) {
+                postToDelegate(weak, [path](CameraController &self, CameraControllerDelegate &delegate) {
+                    delegate.recordingStarted(self, path);
+                });
+            },
+            [weak = weak_from_this()](const RecordingResult &result) {
+                postToDelegate(weak, [result](CameraController &self, CameraControllerDelegate &delegate) {
+                    delegate.recordingEnded(self, result);
+                });
+            }};
 }
 
 CameraFramePtr CameraController::latestRawFrame()
 {
-    std::lock_guard lock(latestRawPixelBufferLock_);
-    return latestRawPixelBuffer_;
+    std::lock_guard lock(latestFrameLock_);
+    return latestFrame_;
 }
 
-QImage CameraController::latestRawCGImage()
+QImage CameraController::latestFullImage()
 {
     TARNEL_ASSERT_UI_THREAD();
     const CameraFramePtr frame = latestRawFrame();
@@ -443,10 +449,10 @@ void CameraController::finishPendingWork()
 {
     TARNEL_ASSERT_UI_THREAD();
     TARNEL_ASSERT_THREAD(!sessionQueue_.isCurrentThread() && !frameQueue_.isCurrentThread() &&
-                         !recordingQueue_.isCurrentThread());
+                         !recorder_->isCurrentThread());
     sessionQueue_.drain();
     frameQueue_.drain();
-    recordingQueue_.drain();
+    recorder_->drain();
 }
 
 CameraResolution CameraController::selectedResolutionForTesting()
@@ -455,6 +461,30 @@ CameraResolution CameraController::selectedResolutionForTesting()
     auto result = answer.get_future();
     sessionQueue_.post([this, &answer] { answer.set_value(selectedResolution_); });
     return result.get();
+}
+
+bool CameraController::isRecording() const
+{
+    return recorder_->isRecording();
+}
+
+void CameraController::startRecording(const QString &path)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    recorder_->start(path);
+}
+
+void CameraController::stopRecording()
+{
+    TARNEL_ASSERT_UI_THREAD();
+    recorder_->stop();
+}
+
+void CameraController::updateMovieOutputViewOptions(bool horizontalMirror, int rotationDegrees,
+                                                    std::optional<double> zoomFactor)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    recorder_->updateViewOptions(horizontalMirror, rotationDegrees, zoomFactor);
 }
 
 } // namespace tarnel

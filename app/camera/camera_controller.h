@@ -1,20 +1,19 @@
 #pragma once
 // The one capture session of the application. The window creates it, becomes its delegate,
-// and asks it to start a camera at a resolution, to stop, to record, and for the newest
-// full-resolution frame. It chooses the device and format, runs the session on its session
-// queue, receives every frame on its frame queue, keeps the newest frame, hands frames one at
-// a time to the recorder on its recording queue, and sends throttled preview images (at most
-// one per 16 ms, of the region the window's view shows, at its surface's pixels) and status texts to the
-// delegate on the UI thread. Every failure becomes a status text; nothing is thrown.
+// and asks it to list the cameras, to start a camera at a resolution, to stop, to record, and
+// for the newest full-resolution frame. It chooses the device and format, runs the session on
+// its session queue, receives every frame on its frame queue, keeps the newest frame, offers
+// frames to its recorder (recording/recorder.h), and sends throttled preview images (at most
+// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the delegate on the UI thread. Every
+// failure becomes a typed event; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
-// UI thread and never wait for the camera (each asserts it in checked builds). Three serial
-// queues, one thread each: session (configuration, start, stop), frames (every camera frame)
-// and recording, which runs at a lower scheduling priority so that the live picture outranks
-// the encoder. Queued work holds the controller through a weak_ptr and does nothing once it
-// is gone, so the last owner may let go at any time. Four mutexes, each guarding only the
-// fields listed under it, held for a copy or a flag, never while another is held or while
-// calling out; the recording phase and the recorder's input count are atomics.
+// UI thread and never wait for the camera (each asserts it in checked builds). Two serial
+// queues, one thread each: session (listing, configuration, start, stop) and frames (every
+// camera frame); the recorder has a third, at a lower scheduling priority. Queued work holds
+// the controller through a weak_ptr and does nothing once it is gone, so the last owner may
+// let go at any time. Three mutexes, each guarding only the fields listed under it, held for a
+// copy or a flag, never while another is held or while calling out.
 
 #include "app/camera/camera_controller_delegate.h"
 #include "app/camera/camera_device.h"
@@ -26,12 +25,14 @@
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_writer.h"
 #include "app/camera/region_preview_renderer.h"
+#include "app/camera/recording/recorder.h"
 #include "app/camera/serial_queue.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,8 +75,11 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Pass nullptr to detach.
     void setDelegate(CameraControllerDelegate *delegate);
 
-    // The capture cameras in discovery order (microscopes first). Any thread.
-    std::vector<CameraDevice> discoverDevices();
+    using DeviceListHandler = std::function<void(std::vector<CameraDevice> devices)>;
+    // Lists the capture cameras on the session queue, in discovery order (microscopes first),
+    // and hands the list to `answer` on the UI thread, after the work queued on the session
+    // queue before it. Not called once the controller is gone; `answer` checks its own target.
+    void listDevices(DeviceListHandler answer);
 
     // Starts (or reconfigures) the camera with this unique id, or the preferred one when the
     // id is none or unknown, at this resolution or the nearest supported one. Returns at once.
@@ -87,16 +91,17 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     // The newest camera frame at full resolution (Format_RGB32), rendered now; null when no
     // frame has arrived since the last start, or after stop().
-    QImage latestRawCGImage();
+    QImage latestFullImage();
     // The newest camera frame as it came from the camera (still compressed for MJPEG), for
-    // decoding off the UI thread; null as for latestRawCGImage(). Any thread.
+    // decoding off the UI thread; null as for latestFullImage(). Any thread.
     CameraFramePtr latestRawFrame();
 
-    // --- Recording; the bodies live in camera_controller_recording.cpp. ---
+    // --- Recording, forwarded to the recorder. ---
 
     // True while a recording is armed or writing (not once a stop was asked for). Any thread.
     bool isRecording() const;
     // Records into the movie file at `path` from the next frame on (mp4 or mov by extension).
+    // The delegate hears recordingStarted() and later recordingEnded().
     void startRecording(const QString &path);
     // Ends the recording; no frame is appended after this returns.
     void stopRecording();
@@ -128,6 +133,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
   private:
     // Session queue. `session` numbers the start call a job belongs to (see sessionNumber_).
+    std::vector<CameraDevice> discoverDevices();
     void configureAndStart(std::optional<std::string> deviceUniqueID, CameraResolution resolution,
                            std::uint64_t session);
     void stopOnSessionQueue();
@@ -146,38 +152,17 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // corrupt (a glitching or hostile device): it is dropped before anything is allocated for
     // the size it claims, and never becomes the newest frame.
     void processFrame(const CameraFramePtr &frame);
-    // Answers the frame decoded for the recorder, when it was handed over, so the preview of
-    // the same frame is derived from that one decode.
-    I420ImagePtr handOffToRecorder(const CameraFramePtr &frame);
+    // Answers the frame decoded for the recorder, when it took it, so the preview of the same
+    // frame is derived from that one decode.
+    I420ImagePtr offerToRecorder(const CameraFramePtr &frame);
     void producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded);
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
-    void postStatus(const QString &zh, const QString &en, const QString &detail = {});
-    void postRecordingState(bool active, const std::optional<QString> &path);
+    using DelegateCall = std::function<void(CameraController &, CameraControllerDelegate &)>;
+    static void postToDelegate(std::weak_ptr<CameraController> weak, DelegateCall call);
+    void postStartFailure(CameraStartFailure failure, CaptureError error = {});
     void postPreviewImage(RegionPreviewImage preview);
-
-    // Recording queue; the per-frame recording job. Gives its place in the recorder's input
-    // back when it ends, whatever happens.
-    void recordFrame(const RecordedFrame &frame);
-
-    // The recorder's own state (writer, file), recording queue only. Defined by the recording
-    // code; deleted through RecordingStateDeleter for the same reason.
-    struct RecordingState;
-    struct RecordingStateDeleter {
-        void operator()(RecordingState *state) const;
-    };
-    static std::unique_ptr<RecordingState, RecordingStateDeleter> makeRecordingState(const Options &options);
-
-    // Where a recording is. The recording queue makes every change but one: stopRecording()
-    // moves Armed or Writing to Finishing on the UI thread at once, so that no frame is
-    // appended after it returns. Read without a lock by the frame path (a stale read means one
-    // frame more or less handed over, which the recorder checks again).
-    enum class RecordingPhase : std::uint8_t {
-        Idle,      // no recording (also after a failed one; the next start begins anew)
-        Armed,     // started; the movie is made from the first frame that arrives
-        Writing,   // the movie file is open and frames are appended
-        Finishing, // a stop was asked for; the movie is being completed
-    };
+    Recorder::Reports recorderReports();
 
     // UI thread only.
     QPointer<QObject> delegateObject_;
@@ -186,7 +171,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // no later call came.
     std::uint64_t sessionNumber_ = 0;
 
-    const std::unique_ptr<CaptureBackend> backend_; // session queue only (discoverDevices: any)
+    const std::unique_ptr<CaptureBackend> backend_; // session queue only
     const std::shared_ptr<const MonotonicClock> clock_;
 
     // Session queue only.
@@ -194,21 +179,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     CameraResolution selectedResolution_{1920, 1080, 30};
     std::uint64_t streamingSession_ = 0; // the start whose stream the backend holds; 0: none
 
-    std::mutex latestRawPixelBufferLock_;
-    CameraFramePtr latestRawPixelBuffer_; // newest frame, full size, untransformed
-
-    // View options applied to recorded frames.
-    std::mutex movieViewOptionsLock_;
-    bool movieHorizontalMirror_ = false;
-    int movieRotationDegrees_ = 0;
-    double movieZoomFactor_ = 1.0;
-
-    std::atomic<RecordingPhase> recordingPhase_{RecordingPhase::Idle};
-    // Decoded frames queued on or being written by the recorder. A few absorb the encoder's
-    // slow frames (key frames, fragment flushes); beyond that frames are left out of the
-    // recording rather than queued, so the backlog never grows.
-    std::atomic<int> recorderInputFrames_{0};
-    static constexpr int recorderInputCapacity = 3;
+    std::mutex latestFrameLock_;
+    CameraFramePtr latestFrame_; // newest frame, full size, untransformed
 
     // Frame queue only.
     double lastFrameMS_ = 0;
@@ -230,10 +202,11 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // with the sink, which may outlive the controller for a moment.
     const std::shared_ptr<std::atomic<bool>> frameQueueBusy_ = std::make_shared<std::atomic<bool>>(false);
 
-    std::unique_ptr<RecordingState, RecordingStateDeleter> recording_;
+    // Made by create(); its jobs touch only the recorder, and the frame queue, which feeds
+    // it, is destroyed before it.
+    std::unique_ptr<Recorder> recorder_;
 
     // Declared last: destroyed first, so no queued job outlives the fields it may touch.
-    SerialQueue recordingQueue_;
     SerialQueue frameQueue_;
     SerialQueue sessionQueue_;
 };

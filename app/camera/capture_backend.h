@@ -3,7 +3,8 @@
 // and a frame rate, and stream its frames. The V4L2 backend (platform/v4l2) ships; the
 // simulated backend (platform/simulated) runs the application and its tests without a camera.
 //
-// Threads: discoverDevices() may be called on any thread. Everything else is called on the
+// Threads: discoverDevices() opens every video node and may take a while: the controller calls
+// it on its session queue, never on the UI thread. Everything else is called on the
 // controller's session queue only. The frame sink is called on the backend's own capture
 // thread, one frame at a time; it must return quickly (the controller hands the frame to its
 // frame queue and returns). The stream-end handler is called once, on whatever thread saw the

@@ -1,6 +1,11 @@
 #include "app/camera/jpeg_frame_decoder.h"
 
+#include "app/camera/frame_geometry.h"
+
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <jpeglib.h>
 #include <libyuv/scale_argb.h>
 #include <turbojpeg.h>
 
@@ -18,10 +23,6 @@ constexpr int previewDecodeFlags = TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
 // A JPEG ends with EOI (FF D9). Cameras may pad after it, but a frame cut short in transfer
 // lacks it; such a frame would decode as a half-grey picture, so it is refused before decoding.
 constexpr std::size_t endMarkerSearchWindow = 4096;
-
-// No camera sends more than 8K; a header claiming more is corrupt and would only make us
-// allocate gigabytes.
-constexpr int maxFrameSide = 8192;
 
 int turboSubsampling(JpegSubsampling subsampling)
 {
@@ -75,6 +76,40 @@ bool harmlessWarning(tjhandle handle)
     return message && std::strstr(message, "extraneous bytes before marker");
 }
 
+// libjpeg reports a fatal error by a jump back to the header read; its warnings are not printed.
+struct HeaderErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<HeaderErrors *>(info->err)->jump, 1);
+}
+
+void printNothing(j_common_ptr) {}
+
+// Whether the JPEG is sequential: false for a progressive one and for one without a readable
+// frame header. UVC MJPEG is baseline; a progressive frame is decoded in many passes over
+// coefficient buffers of the whole picture, so that a small one can cost many frames' decoding
+// time. TurboJPEG 2 does not tell; the frame header libjpeg reads does.
+bool isSequential(const std::uint8_t *data, std::size_t size)
+{
+    jpeg_decompress_struct info{};
+    HeaderErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpBack;
+    errors.manager.output_message = printNothing;
+    volatile bool sequential = false; // read after a jump back
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        sequential = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && !info.progressive_mode;
+    }
+    jpeg_destroy_decompress(&info);
+    return sequential;
+}
+
 } // namespace
 
 JpegFrameDecoder::JpegFrameDecoder() : handle_(tjInitDecompress()) {}
@@ -111,7 +146,7 @@ std::optional<JpegHeader> JpegFrameDecoder::readHeader(const std::uint8_t *data,
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     if (tjDecompressHeader3(static_cast<tjhandle>(handle_), data, static_cast<unsigned long>(size), &width,
                             &height, &subsamp, &colorspace) != 0 ||
-        width <= 0 || height <= 0 || width > maxFrameSide || height > maxFrameSide) {
+        !isCameraFrameSize(width, height) || !isSequential(data, size)) {
         discardHandle();
         return std::nullopt;
     }

@@ -4,7 +4,9 @@
 //
 // Bad input is expected from cheap cameras: empty, truncated or corrupt frames give no
 // image (every decode returns an empty result); frames without Huffman tables decode with
-// the standard tables, as UVC MJPEG requires.
+// the standard tables, as UVC MJPEG requires. Every decode starts with readHeader, which
+// refuses a size beyond any camera's and a progressive frame (UVC MJPEG is baseline; a
+// progressive one would cost many frames' decoding time) before anything is allocated.
 
 #include <QImage>
 #include <cstddef>
@@ -44,7 +46,8 @@ class JpegFrameDecoder
     JpegFrameDecoder(const JpegFrameDecoder &) = delete;
     JpegFrameDecoder &operator=(const JpegFrameDecoder &) = delete;
 
-    // Size and subsampling; none for data that does not start a plausible JPEG.
+    // Size and subsampling; none for data that does not start a plausible JPEG, for a side
+    // beyond maxCameraFrameSide and for a progressive JPEG.
     std::optional<JpegHeader> readHeader(const std::uint8_t *data, std::size_t size);
 
     // Whether the data is a plausible JPEG of exactly width × height. Costs a header read: a

@@ -18,7 +18,8 @@ class PreviewRenderer
 {
   public:
     // Whether the frame can be what its stream delivers: an MJPEG frame's header must give the
-    // frame's (negotiated) size. Raw frames are checked against their size when converted.
+    // frame's (negotiated) size; a raw frame's stride and data must hold its size (the geometry
+    // check of frame_geometry.h). Every render makes the same check before it allocates.
     bool hasStreamSize(const CameraFrame &frame);
 
     // The frame scaled to exactly width × height; null for a frame that does not decode.

@@ -1,7 +1,12 @@
 #include "app/camera/serial_queue.h"
 
+#include "app/core/thread_checks.h"
+
+#include <QtGlobal>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cxxabi.h>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -20,6 +25,10 @@ struct SerialQueue::State {
     bool stopping = false;
     std::thread thread;
     std::thread::id threadId;
+    const std::string name;
+    std::atomic<std::size_t> failedJobs{0};
+
+    explicit State(std::string name) : name(std::move(name)) {}
 };
 
 namespace
@@ -33,7 +42,7 @@ constexpr int backgroundNiceIncrease = 5;
 
 } // namespace
 
-SerialQueue::SerialQueue(std::string name, Priority priority) : state_(std::make_shared<State>())
+SerialQueue::SerialQueue(std::string name, Priority priority) : state_(std::make_shared<State>(name))
 {
     state_->thread = std::thread([state = state_, priority] {
         if (priority == Priority::Background) {
@@ -98,6 +107,7 @@ std::function<void(SerialQueue::Job)> SerialQueue::poster() const
 
 void SerialQueue::drain()
 {
+    TARNEL_ASSERT_THREAD(!isCurrentThread());
     std::promise<void> done;
     auto finished = done.get_future();
     post([&done] { done.set_value(); });
@@ -107,6 +117,38 @@ void SerialQueue::drain()
 bool SerialQueue::isCurrentThread() const
 {
     return std::this_thread::get_id() == state_->threadId;
+}
+
+std::size_t SerialQueue::failedJobCount() const
+{
+    return state_->failedJobs.load();
+}
+
+namespace
+{
+
+template <typename State> void jobFailed(State &queue, const char *what)
+{
+    // Once per queue: a job that keeps failing must not flood the log from a frame path.
+    if (queue.failedJobs.fetch_add(1) == 0)
+        qWarning("Serial queue %s: a job threw (%s) and was dropped; the queue runs on, and further "
+                 "failures are only counted",
+                 queue.name.c_str(), what);
+}
+
+} // namespace
+
+void SerialQueue::runJob(State &queue, Job &job)
+{
+    try {
+        job();
+    } catch (abi::__forced_unwind &) {
+        throw; // thread cancellation must unwind the thread
+    } catch (const std::exception &error) {
+        jobFailed(queue, error.what());
+    } catch (...) {
+        jobFailed(queue, "not a standard exception");
+    }
 }
 
 void SerialQueue::runJobs(State &queue)
@@ -121,7 +163,7 @@ void SerialQueue::runJobs(State &queue)
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
         }
-        job();
+        runJob(queue, job);
     }
 }
 

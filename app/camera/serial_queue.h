@@ -5,7 +5,11 @@
 // Threads: post() from any thread. The destructor may run on any thread, including the
 // queue's own (the last owner of a controller can be a job on one of its queues): then the
 // thread is left to finish the running job and exit by itself; pending jobs are dropped.
+//
+// No exception leaves a job: one that throws is dropped there and the queue runs the next one.
+// The first such failure is logged with the queue's name; all are counted.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,15 +38,22 @@ class SerialQueue
     // dropped).
     std::function<void(Job)> poster() const;
 
-    // Blocks until every job posted before this call has run. For tests and teardown; never
-    // call it on the queue's own thread or from the UI thread of a running application.
+    // Blocks the calling thread until every job posted before this call has run. Only where
+    // blocking is the point: tests, and shutdown, where the UI thread may wait so that work
+    // such as finishing a movie file is not lost (the window no longer serves the user then).
+    // Never while the application runs, and never on the queue's own thread, which would wait
+    // for itself (asserted).
     void drain();
 
     bool isCurrentThread() const;
 
+    // Jobs that ended by throwing, since the queue was made.
+    std::size_t failedJobCount() const;
+
   private:
     struct State;
     static void runJobs(State &queue);
+    static void runJob(State &queue, Job &job);
     std::shared_ptr<State> state_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/core/localization.h"
 
+#include "app/core/camera_control_text_table.h"
 #include "app/core/localized_text_table.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
@@ -23,13 +24,17 @@ const QHash<QString, Translations> &translationsByEnglish()
 {
     static const QHash<QString, Translations> table = [] {
         QHash<QString, Translations> built;
-        built.reserve(static_cast<qsizetype>(localizedTextTable.size()));
-        for (const LocalizedTextRow &row : localizedTextTable) {
+        built.reserve(static_cast<qsizetype>(localizedTextTable.size() + cameraControlTextTable.size()));
+        const auto add = [&built](const LocalizedTextRow &row) {
             Translations texts;
             for (std::size_t i = 0; i < texts.size(); ++i)
                 texts[i] = QString::fromUtf8(row.translations[i]);
             built.insert(QString::fromUtf8(row.english), texts);
-        }
+        };
+        for (const LocalizedTextRow &row : localizedTextTable)
+            add(row);
+        for (const LocalizedTextRow &row : cameraControlTextTable)
+            add(row);
         return built;
     }();
     return table;
@@ -114,28 +119,6 @@ QString localizedText(const QString &languageCode, const QString &zh, const QStr
 QString localized(const QString &zh, const QString &en)
 {
     return localizedText(currentLanguageCode(), zh, en);
-}
-
-namespace
-{
-
-template <typename Matches> bool anyLanguage(const QString &zh, const QString &en, Matches matches)
-{
-    return std::any_of(languageOptions.begin(), languageOptions.end(), [&](const LanguageOption &option) {
-        return matches(localizedText(option.codeText(), zh, en));
-    });
-}
-
-} // namespace
-
-bool isTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
-{
-    return anyLanguage(zh, en, [&](const QString &candidate) { return text == candidate; });
-}
-
-bool startsWithTextInAnyLanguage(const QString &text, const QString &zh, const QString &en)
-{
-    return anyLanguage(zh, en, [&](const QString &candidate) { return text.startsWith(candidate); });
 }
 
 QString displayLanguageOptionTitle(const LanguageOption &option)

@@ -60,12 +60,6 @@ QString localizedText(const QString &languageCode, const QString &zh, const QStr
 // language. Callers that append a value to a prefix look up only the prefix.
 QString localized(const QString &zh, const QString &en);
 
-// Whether text is the message given in Simplified Chinese and English, as any interface language
-// writes it. For texts localised on another thread and read here after the language changed.
-bool isTextInAnyLanguage(const QString &text, const QString &zh, const QString &en);
-// The same for a prefix that a value follows.
-bool startsWithTextInAnyLanguage(const QString &text, const QString &zh, const QString &en);
-
 // The menu title of an option: the "system" entry in the current language, the others as
 // they stand.
 QString displayLanguageOptionTitle(const LanguageOption &option);

@@ -74,6 +74,13 @@ bool isWritableOutputDirectory(const QString &folder)
         return false;
     if (!QDir().mkpath(folder))
         return false;
+    return isWritableExistingDirectory(folder);
+}
+
+bool isWritableExistingDirectory(const QString &folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
+        return false;
 
     const QString probePath =
         QDir(folder).filePath(writeTestPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());

@@ -40,6 +40,10 @@ QString fallbackOutputURL(); // appSupportURL() + "Captures"
 // and removed again. A file in the way, or a relative path, is never a usable folder.
 bool isWritableOutputDirectory(const QString &folder);
 
+// The same write test on the folder as it is, creating no folder: false when it is missing
+// (an unplugged drive). For reports, which must change nothing; the test file is removed again.
+bool isWritableExistingDirectory(const QString &folder);
+
 // Free bytes for the user on the volume of `folder` (created first); absent when unknown.
 std::optional<std::int64_t> availableDiskSpaceBytes(const QString &folder,
                                                     const FreeSpaceProbe &probe = systemFreeSpaceProbe());

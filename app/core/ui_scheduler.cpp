@@ -132,8 +132,11 @@ void ManualUiScheduler::advance(double seconds)
             next->active_ = false;
             next->action_ = nullptr;
         }
-        if (action)
+        if (action) {
             action(); // may restart, stop or destroy `next`
+            if (afterEachAction_)
+                afterEachAction_();
+        }
     }
     now_ = std::max(now_, end);
 }

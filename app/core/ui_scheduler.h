@@ -47,6 +47,9 @@ class ManualUiScheduler : public UiScheduler
     std::unique_ptr<UiTimer> createTimer(QObject *owner) override;
 
     void advance(double seconds);
+    // Runs after each timer's action, at that timer's time, before the clock moves on: lets a
+    // test wait for answers the action asked other threads for.
+    void setAfterEachAction(std::function<void()> hook) { afterEachAction_ = std::move(hook); }
     // Number of timers currently pending (for checks that nothing is left scheduled).
     int activeTimerCount() const;
 
@@ -55,6 +58,7 @@ class ManualUiScheduler : public UiScheduler
     friend class Timer;
     double now_ = 1000.0;
     std::shared_ptr<std::vector<Timer *>> timers_;
+    std::function<void()> afterEachAction_;
 };
 
 } // namespace tarnel

@@ -2,9 +2,13 @@
 
 #include "app/core/localization.h"
 #include "app/core/platform_texts.h"
+#include "app/core/stale_temporary_sweep.h"
+#include "app/window/recording/save_folder.h"
 #include "platform/camera_access/camera_access_check.h"
 
+#include <QFile>
 #include <QMessageBox>
+#include <QThreadPool>
 
 namespace tarnel
 {
@@ -39,6 +43,15 @@ void AppDelegate::applicationDidFinishLaunching()
                       platform_texts::cameraPermissionAdvice.english()));
     mainWindow_ = std::make_unique<MainWindowController>(makeEnvironment_());
     mainWindow_->showWindow();
+    sweepSaveFolderInBackground(mainWindow_->saveFolder().outputURL());
+}
+
+void AppDelegate::sweepSaveFolderInBackground(const QString &folder)
+{
+    // Temporaries of a killed run are cleared off the UI thread: the folder may be on a slow or
+    // sleeping drive. The job owns its copy of the path and nothing else.
+    QThreadPool::globalInstance()->start(
+        [path = QFile::encodeName(folder).toStdString()] { sweepStaleTemporaries(path); });
 }
 
 void AppDelegate::applicationWillTerminate()

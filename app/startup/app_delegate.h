@@ -1,6 +1,7 @@
 #pragma once
 // The application's delegate: after launch it checks camera access once, then builds and
-// shows the single main window, which it owns until the application quits. UI thread.
+// shows the single main window, which it owns until the application quits, and clears the save
+// folder of what a killed earlier run left there. UI thread.
 
 #include "app/window/main_window_controller.h"
 
@@ -34,6 +35,8 @@ class AppDelegate : public QObject
     std::function<void(const QString &message, const QString &informative)> showAccessAlert;
 
   private:
+    static void sweepSaveFolderInBackground(const QString &folder);
+
     std::unique_ptr<CameraAccessCheck> accessCheck_;
     EnvironmentFactory makeEnvironment_;
     std::unique_ptr<MainWindowController> mainWindow_;

@@ -3,14 +3,18 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/buttons/physical_button_controller.h"
+#include "app/core/free_space.h"
 #include "app/core/localization.h"
 #include "app/core/settings.h"
 #include "app/window/recording/recording_control.h"
+#include "app/window/recording/save_folder.h"
 #include "app/window/report/system_facts.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
 #include "app/window/window_settings.h"
+
+#include <QFileInfo>
 
 namespace tarnel
 {
@@ -29,14 +33,22 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     facts.selectedResolutionTitle = session_->currentResolution().title();
     facts.availableResolutionCount = static_cast<int>(session_->availableResolutions().size());
 
-    facts.saveFolderPath = window_settings::outputFolder();
-    facts.saveFolderWritable = isWritableOutputDirectory(facts.saveFolderPath);
-    facts.availableSpaceBytes = availableDiskSpaceBytes(facts.saveFolderPath);
+    // The folder this window saves into, described as it is: reading it corrects no setting and
+    // creates no folder (a drive unplugged for now must not lose the user's choice).
+    facts.saveFolderPath = folder_->outputURL();
+    facts.saveFolderWritable = isWritableExistingDirectory(facts.saveFolderPath);
+    const FreeSpaceProbe &volume = env_.freeSpace ? *env_.freeSpace : systemFreeSpaceProbe();
+    facts.availableSpaceBytes = volume.availableBytes(facts.saveFolderPath);
     facts.videoExtension = window_settings::videoExtension();
     facts.photoExtension = window_settings::photoExtension();
     facts.isRecording = recording_->isRecording();
     facts.isStoppingRecording = recording_->isStoppingRecording();
-    facts.currentRecordingPath = recording_->currentRecordingURL();
+    // The last recording's file is named while it is being written, and afterwards only while
+    // it is still there.
+    facts.currentRecordingPath = recording_->currentRecordingPath();
+    if (facts.currentRecordingPath && !facts.isRecording && !facts.isStoppingRecording &&
+        !QFileInfo::exists(*facts.currentRecordingPath))
+        facts.currentRecordingPath.reset();
 
     facts.zoomFactor = view_->zoomFactor();
     facts.horizontalMirror = view_->horizontalMirror();

@@ -4,6 +4,8 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/core/localization.h"
+#include "app/window/actions/window_actions.h"
+#include "app/window/keys/shortcut_table.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
@@ -111,28 +113,14 @@ void MainWindowController::fillLanguagePopup()
     popup->setCurrentIndex(selected);
 }
 
+// Every button that gives a command with a key names the key in its tooltip.
 void MainWindowController::applyShortcutTooltips()
 {
-    const MainWindowWidgets &w = widgets_;
-    const struct {
-        QPushButton *button;
-        const char *keyZh;
-        const char *keyEn;
-    } tips[] = {
-        {w.snapButton, "空格键", "Space"},
-        {w.recordButton, "Ctrl + R", "Ctrl + R"},
-        {w.fullscreenButton, "Ctrl + F", "Ctrl + F"},
-        {w.zoomInButton, "+", "+"},
-        {w.zoomOutButton, "-", "-"},
-        {w.originalViewButton, "0", "0"},
-    };
-    for (const auto &tip : tips) {
-        const QString zh = QString::fromUtf8(tip.keyZh);
-        const QString en = QString::fromUtf8(tip.keyEn);
-        texts_.bindComposed(tip.button, TextBinder::Place::ToolTip, [zh, en] {
-            return localized(QStringLiteral("快捷键"), QStringLiteral("Shortcut")) + QStringLiteral(": ") +
-                   localized(zh, en);
-        });
+    for (const auto &[button, command] : actions_->boundButtons()) {
+        if (!button || shortcutTooltipFor(command).isEmpty())
+            continue;
+        texts_.bindComposed(button, TextBinder::Place::ToolTip,
+                            [command = command] { return shortcutTooltipFor(command); });
     }
 }
 

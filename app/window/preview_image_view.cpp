@@ -1,6 +1,5 @@
 #include "app/window/preview_image_view.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,17 +48,6 @@ void PreviewImageView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
-}
-
-void PreviewImageView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (onEscapePressed)
-            onEscapePressed();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void PreviewImageView::showEvent(QShowEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // The preview's image view: shows one image scaled proportionally to fit (up or down) on black,
-// reports a double click and the Escape key through optional callbacks, and takes the keyboard
-// focus as soon as it is in a window. UI thread.
+// reports a double click through an optional callback, and takes the keyboard focus as soon as
+// it is in a window, so that the keys reach the application's key filter, which also reads
+// Escape. UI thread.
 
 #include <QImage>
 #include <QWidget>
@@ -17,7 +18,6 @@ class PreviewImageView : public QWidget
     explicit PreviewImageView(QWidget *parent = nullptr);
 
     std::function<void()> onDoubleClick;
-    std::function<void()> onEscapePressed;
 
     void setImage(const QImage &image);
     void clearImage() { setImage(QImage()); }
@@ -30,7 +30,6 @@ class PreviewImageView : public QWidget
   protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
   private:

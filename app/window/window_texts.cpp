@@ -2,37 +2,43 @@
 
 #include "app/core/localization.h"
 
-#include <QHash>
-
 namespace tarnel
 {
 
 QString chineseTextFor(const QString &english)
 {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("Language"), QStringLiteral("语言")},
-        {QStringLiteral("Camera"), QStringLiteral("摄像头")},
-        {QStringLiteral("Device"), QStringLiteral("设备")},
-        {QStringLiteral("Refresh"), QStringLiteral("刷新")},
-        {QStringLiteral("Resolution"), QStringLiteral("分辨率")},
-        {QStringLiteral("Capture"), QStringLiteral("拍摄")},
-        {QStringLiteral("Snap"), QStringLiteral("拍照")},
-        {QStringLiteral("Record"), QStringLiteral("录像")},
-        {QStringLiteral("Stop"), QStringLiteral("停止")},
-        {QStringLiteral("Open Folder"), QStringLiteral("打开文件夹")},
-        {QStringLiteral("Choose Folder"), QStringLiteral("选择文件夹")},
-        {QStringLiteral("Preview Fullscreen"), QStringLiteral("全屏预览")},
-        {QStringLiteral("Image Zoom"), QStringLiteral("图像缩放")},
-        {QStringLiteral("Original View"), QStringLiteral("原始视图")},
-        {QStringLiteral("View"), QStringLiteral("视图")},
-        {QStringLiteral("Horizontal Mirror"), QStringLiteral("水平镜像")},
-        {QStringLiteral("Rotation"), QStringLiteral("旋转")},
-        {QStringLiteral("Status"), QStringLiteral("状态")},
-        {QStringLiteral("On"), QStringLiteral("开")},
-        {QStringLiteral("Off"), QStringLiteral("关")},
-        {QStringLiteral("Shortcut"), QStringLiteral("快捷键")},
+    // Chinese first, then English, as every text is given at its call site.
+    static const struct {
+        const char *zh;
+        const char *en;
+    } labels[] = {
+        {"语言", "Language"},
+        {"摄像头", "Camera"},
+        {"设备", "Device"},
+        {"刷新", "Refresh"},
+        {"分辨率", "Resolution"},
+        {"拍摄", "Capture"},
+        {"拍照", "Snap"},
+        {"录像", "Record"},
+        {"停止", "Stop"},
+        {"打开文件夹", "Open Folder"},
+        {"选择文件夹", "Choose Folder"},
+        {"全屏预览", "Preview Fullscreen"},
+        {"图像缩放", "Image Zoom"},
+        {"原始视图", "Original View"},
+        {"视图", "View"},
+        {"水平镜像", "Horizontal Mirror"},
+        {"旋转", "Rotation"},
+        {"状态", "Status"},
+        {"开", "On"},
+        {"关", "Off"},
+        {"快捷键", "Shortcut"},
     };
-    return table.value(english, english);
+    for (const auto &label : labels) {
+        if (english == QLatin1String(label.en))
+            return QString::fromUtf8(label.zh);
+    }
+    return english;
 }
 
 QString localizedUiText(const QString &english)

@@ -30,11 +30,8 @@ class CountingDelegate : public QObject, public CameraControllerDelegate
     int previews = 0;
     bool recording = false;
     void previewImageArrived(CameraController &, const RegionPreviewImage &) override { ++previews; }
-    void cameraController(CameraController &, const QString &) override {}
-    void cameraController(CameraController &, bool active, const std::optional<QString> &) override
-    {
-        recording = active;
-    }
+    void recordingStarted(CameraController &, const QString &) override { recording = true; }
+    void recordingEnded(CameraController &, const RecordingResult &) override { recording = false; }
 };
 
 // With `perf record -D -1 --control fifo:CTL` and TARNEL_PERF_CONTROL=CTL, the profile covers

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 namespace tarnel
 {
@@ -35,8 +36,24 @@ struct MonitorSink {
 } // namespace
 
 struct SimulatedCameraSystem::Shared {
-    mutable std::mutex mutex; // guards cameras, streams, monitors
+    mutable std::mutex mutex; // guards cameras, streams, monitors, controlStates
     std::vector<SimulatedCameraConfig> cameras;
+    std::map<std::string, std::shared_ptr<SimulatedControlState>> controlStates;
+
+    // Made on first use; null for a camera that is not plugged or has no image controls.
+    std::shared_ptr<SimulatedControlState> controlState(const std::string &uniqueID)
+    {
+        std::lock_guard lock(mutex);
+        const bool offered = std::any_of(cameras.begin(), cameras.end(), [&](const auto &config) {
+            return config.device.uniqueID == uniqueID && config.imageControls;
+        });
+        if (!offered)
+            return nullptr;
+        auto &state = controlStates[uniqueID];
+        if (!state)
+            state = std::make_shared<SimulatedControlState>();
+        return state;
+    }
     std::vector<std::weak_ptr<SimulatedStream>> streams;
     std::vector<std::weak_ptr<MonitorSink>> monitors;
 
@@ -148,7 +165,7 @@ class SimulatedBackend final : public CaptureBackend
                                           : open_->device.formats.front());
         stream_ = std::make_shared<SimulatedStream>(open_->device.uniqueID, format, frameRate_, open_->noise,
                                                     open_->picture, open_->paced, std::move(sink),
-                                                    std::move(ended));
+                                                    std::move(ended), shared_->controlState(open_->device.uniqueID));
         std::lock_guard lock(shared_->mutex);
         shared_->streams.push_back(stream_);
         return true;
@@ -253,6 +270,7 @@ void SimulatedCameraSystem::unplug(const std::string &uniqueID)
             return;
         removed = found->device;
         shared_->cameras.erase(found);
+        shared_->controlStates.erase(uniqueID);
     }
     for (const auto &stream : shared_->liveStreams()) {
         if (stream->uniqueID() == uniqueID)
@@ -268,6 +286,16 @@ std::vector<CameraDevice> SimulatedCameraSystem::devices() const
     for (const auto &config : shared_->cameras)
         devices.push_back(config.device);
     return devices;
+}
+
+std::unique_ptr<CameraControlDevice> SimulatedCameraSystem::openControls(const std::string &uniqueID)
+{
+    return makeSimulatedControlDevice(shared_->controlState(uniqueID));
+}
+
+std::shared_ptr<SimulatedControlState> SimulatedCameraSystem::controlState(const std::string &uniqueID)
+{
+    return shared_->controlState(uniqueID);
 }
 
 int SimulatedCameraSystem::deliverFrame(std::int64_t timestampNs)

@@ -10,6 +10,7 @@
 
 #include "app/camera/capture_backend.h"
 #include "app/camera/device_monitor.h"
+#include "platform/simulated/simulated_camera_controls.h"
 #include "platform/simulated/test_pattern.h"
 
 #include <memory>
@@ -29,6 +30,9 @@ struct SimulatedCameraConfig {
     // Paced: frames at the format's rate on the backend's thread. Manual: only when
     // SimulatedCameraSystem::deliverFrame() is called (tests).
     bool paced = true;
+    // Brightness, contrast, saturation, white balance, exposure and power line frequency
+    // (see simulated_camera_controls.h), applied to the picture.
+    bool imageControls = true;
 };
 
 // The default microscope: "GENERAL - UVC", 0x141000001b3f2002, MJPEG 3840 × 2160, 1920 × 1080,
@@ -51,6 +55,13 @@ class SimulatedCameraSystem : public std::enable_shared_from_this<SimulatedCamer
     void unplug(const std::string &uniqueID);
 
     std::vector<CameraDevice> devices() const;
+
+    // The image controls of a plugged camera (a handle of their own, as a second program
+    // would open); null when it is not plugged or has none. A camera that is unplugged and
+    // plugged again starts from its defaults, as a real one does.
+    std::unique_ptr<CameraControlDevice> openControls(const std::string &uniqueID);
+    // The controls' state itself, for tests and the demo to change them "from elsewhere".
+    std::shared_ptr<SimulatedControlState> controlState(const std::string &uniqueID);
 
     // Manual cameras: makes every streaming manual camera deliver one frame now, on the
     // calling thread, stamped with this monotonic time. Returns how many frames went out.

@@ -3,6 +3,7 @@
 #include "app/camera/monotonic_clock.h"
 #include "platform/simulated/test_pattern.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,11 +14,12 @@ namespace tarnel
 {
 
 SimulatedStream::SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
-                                 TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended)
+                                 TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended,
+                                 std::shared_ptr<const SimulatedControlState> controls)
     : uniqueID_(std::move(uniqueID)), format_(std::move(format)),
       frameRate_(std::isfinite(frameRate) && frameRate >= 1 ? std::min(frameRate, 240.0) : 30.0),
       noise_(noise), picture_(picture), paced_(paced), sink_(std::move(sink)), ended_(std::move(ended)),
-      ring_(ringLength)
+      controls_(std::move(controls)), ring_(ringLength)
 {
 }
 
@@ -104,10 +106,18 @@ CameraFramePtr SimulatedStream::nextFrame(std::int64_t timestampNs)
 {
     std::lock_guard lock(ringMutex_);
     const std::uint64_t sequence = sequence_++;
+    if (controls_) {
+        // A control changed: the pre-encoded frames show the old picture.
+        const std::uint64_t generation = controls_->generation();
+        if (generation != ringGeneration_) {
+            ringGeneration_ = generation;
+            std::fill(ring_.begin(), ring_.end(), nullptr);
+        }
+    }
     CameraFramePtr &slot = ring_[sequence % ringLength];
     if (!slot)
         slot = encodeTestPattern(format_.pixelFormat, format_.width, format_.height, sequence % ringLength,
-                                 noise_, picture_);
+                                 noise_, picture_, controls_ ? controls_->adjustment() : SimulatedImageAdjustment{});
     if (!slot)
         return nullptr;
     // A fresh frame per delivery, as a driver buffer is copied out once per frame.

@@ -10,6 +10,7 @@
 // whether a simulated camera streams can be seen from outside the process.
 
 #include "app/camera/capture_backend.h"
+#include "platform/simulated/simulated_camera_controls.h"
 #include "platform/simulated/test_pattern.h"
 
 #include <condition_variable>
@@ -25,7 +26,8 @@ class SimulatedStream
 {
   public:
     SimulatedStream(std::string uniqueID, CameraFormat format, double frameRate, int noise,
-                    TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended = {});
+                    TestPicture picture, bool paced, FrameSink sink, StreamEndHandler ended = {},
+                    std::shared_ptr<const SimulatedControlState> controls = nullptr);
     ~SimulatedStream();
 
     void start();
@@ -55,6 +57,8 @@ class SimulatedStream
     const bool paced_;
     const FrameSink sink_;
     const StreamEndHandler ended_;
+    // The camera's image controls, applied to the pattern; none for a camera without them.
+    const std::shared_ptr<const SimulatedControlState> controls_;
 
     mutable std::mutex mutex_; // guards active_, stopping_, delivering_, thread_
     std::condition_variable changed_;
@@ -63,9 +67,10 @@ class SimulatedStream
     int delivering_ = 0; // sink and end handler calls under way
     std::thread thread_;
 
-    std::mutex ringMutex_; // guards ring_, sequence_
+    std::mutex ringMutex_; // guards ring_, sequence_, ringGeneration_
     std::vector<CameraFramePtr> ring_;
     std::uint64_t sequence_ = 0;
+    std::uint64_t ringGeneration_ = 0; // the controls' generation the ring was encoded with
 };
 
 } // namespace tarnel

@@ -158,11 +158,12 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
 }
 
 CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
-                                 TestPicture picture)
+                                 TestPicture picture, const SimulatedImageAdjustment &adjustment)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    const std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise, picture);
+    std::vector<std::uint8_t> pixels = drawTestPattern(width, height, index, noise, picture);
+    applySimulatedImageAdjustment(pixels, adjustment);
     auto frame = std::make_shared<CameraFrame>();
     frame->pixelFormat = format;
     frame->width = width;

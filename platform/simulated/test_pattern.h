@@ -5,6 +5,7 @@
 // same arguments always give the same pixels. Safe on any thread.
 
 #include "app/camera/camera_frame.h"
+#include "platform/simulated/simulated_camera_controls.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,8 +23,10 @@ std::vector<std::uint8_t> drawTestPattern(int width, int height, std::uint64_t i
                                           TestPicture picture = TestPicture::Microscope);
 
 // The pattern as a camera would send it: JPEG (4:2:2, as UVC cameras send) or YUYV.
+// The image controls' adjustment, when given, is applied to the pixels before encoding.
 // Null when the size is not positive or encoding fails.
 CameraFramePtr encodeTestPattern(PixelFormat format, int width, int height, std::uint64_t index, int noise,
-                                 TestPicture picture = TestPicture::Microscope);
+                                 TestPicture picture = TestPicture::Microscope,
+                                 const SimulatedImageAdjustment &adjustment = {});
 
 } // namespace tarnel

@@ -6,6 +6,7 @@
 //   sleep MS
 //   pidfile PATH  writes its process id to PATH
 //   wait [INT]    waits for SIGTERM or SIGINT (with INT: for SIGINT only), then exits with 0
+//   hang          takes SIGTERM and SIGINT but never stops: only SIGKILL ends it
 //   exit CODE
 // Every stop signal it receives is appended ("TERM" or "INT", one a line) to the file named by
 // TARNEL_FAKE_HELPER_MARKER. It installs its stop handlers first, keeps both signals blocked
@@ -87,6 +88,14 @@ int waitForStop(bool interruptOnly)
     return 0;
 }
 
+[[noreturn]] void hang()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    for (;;)
+        ::sigsuspend(&none);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,6 +138,8 @@ int main(int argc, char **argv)
             }
         } else if (command == "wait") {
             return waitForStop(value == "INT");
+        } else if (command == "hang") {
+            hang();
         } else if (command == "exit") {
             return std::stoi(value);
         }

@@ -6,7 +6,9 @@
 
 #include "tests/core_l10n/qstring_print.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -138,7 +140,9 @@ TEST_F(USBButtonHelperTest, PassesTheArgumentsUnchangedInTheirOrder)
                   c.expected);
 }
 
-TEST_F(USBButtonHelperTest, ReportsAMissingOrUnusableToolBeforeStartReturns)
+// A missing tool is known before launching; a failed exec only once the child reports it, since
+// launching never waits.
+TEST_F(USBButtonHelperTest, ReportsAMissingOrUnusableTool)
 {
     QFile plain(scratch.filePath(QStringLiteral("TarnelUSBButtons")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -151,19 +155,24 @@ TEST_F(USBButtonHelperTest, ReportsAMissingOrUnusableToolBeforeStartReturns)
     const struct {
         QString tool;
         bool trusted;
+        bool beforeStartReturns;
         QString report;
     } cases[] = {
-        {"./TarnelUSBButtons", false,
+        {"./TarnelUSBButtons", false, true,
          "status:USB button helper not found or not executable: ./TarnelUSBButtons"},
-        {notExecutable, true, "status:USB button helper not found or not executable: " + notExecutable},
-        {scratch.path(), true, "status:USB button helper not found or not executable: " + scratch.path()},
-        {plain.fileName(), true, "status:Could not start USB button helper: "},
+        {notExecutable, true, true, "status:USB button helper not found or not executable: " + notExecutable},
+        {scratch.path(), true, true,
+         "status:USB button helper not found or not executable: " + scratch.path()},
+        {plain.fileName(), true, false, "status:Could not start USB button helper: "},
     };
     for (const auto &c : cases) {
         calls.clear();
         client = makeClient(c.tool, c.trusted);
         client->start(QStringLiteral("0x1b3f"), QStringLiteral("0x2002"), std::nullopt, true, false);
-        ASSERT_EQ(calls.size(), 1) << c.tool.toStdString();
+        if (c.beforeStartReturns)
+            ASSERT_EQ(calls.size(), 1) << c.tool.toStdString();
+        else
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 10000)) << c.tool.toStdString();
         EXPECT_TRUE(calls[0].startsWith(c.report)) << calls[0].toStdString();
         EXPECT_EQ(client->process(), nullptr);
     }
@@ -174,11 +183,11 @@ TEST_F(USBButtonHelperTest, ReportsAMissingOrUnusableToolBeforeStartReturns)
 TEST_F(USBButtonHelperTest, StopRightAfterStartGivesOneCleanExitReport)
 {
     start("out STATUS up\\n\nwait");
-    client->stop();
+    client->stop(); // before the child has exec'd: it never counts as the listener
     ASSERT_TRUE(waitForExitReport());
     QTest::qWait(700); // past the follow-up SIGINT
-    EXPECT_EQ(calls, QStringList({"status:USB physical button listener started.",
-                                  "status:USB button helper exited with code: 0"}));
+    calls.removeAll(QStringLiteral("status:USB physical button listener started."));
+    EXPECT_EQ(calls, QStringList({"status:USB button helper exited with code: 0"}));
     EXPECT_EQ(signalsReceived(), "TERM\n");
 }
 
@@ -190,24 +199,51 @@ TEST_F(USBButtonHelperTest, InterruptsAChildThatOutlastsTheTerminateRequest)
     clock.start();
     client->stop();
     ASSERT_TRUE(waitForExitReport());
-    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_GE(clock.elapsed(), USBButtonHelper::interruptDelayMs - 50);
     EXPECT_EQ(signalsReceived(), "TERM\nINT\n");
     EXPECT_EQ(exitReports(), 1);
     EXPECT_FALSE(calls.contains("status:STATUS stopping"));
 }
 
-TEST_F(USBButtonHelperTest, StartReplacesTheRunningChild)
+// A child deaf to both stop requests (or stuck in the kernel) is killed rather than left behind
+// at every retry.
+TEST_F(USBButtonHelperTest, KillsAChildThatIgnoresBothStopRequests)
+{
+    const QString pidFile = scratch.filePath(QStringLiteral("pid"));
+    start(("pidfile " + pidFile + "\nout STATUS up\\n\nhang").toUtf8().constData());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return calls.contains("status:STATUS up"); }, 10000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+
+    client->stop();
+    ASSERT_TRUE(waitForExitReport());
+    EXPECT_EQ(signalsReceived(), "TERM\nINT\n");
+    EXPECT_EQ(calls.last(), "status:USB button helper exited with code: " + QString::number(SIGKILL));
+    EXPECT_EQ(::kill(pid, 0), -1); // gone and reaped
+}
+
+// The exit of the replaced child comes after its successor started: it must not tell the window
+// that the buttons are disconnected while the new child serves them.
+TEST_F(USBButtonHelperTest, StartReplacesTheRunningChildAndDropsWhatTheOldOneReports)
 {
     start("out STATUS first\\n\nwait");
     ASSERT_TRUE(QTest::qWaitFor([this] { return calls.contains("status:STATUS first"); }, 10000));
-    QProcess *first = client->process();
+    QPointer<QProcess> first = client->process();
     start("out STATUS second\\n\nwait");
     EXPECT_NE(client->process(), first);
     ASSERT_TRUE(QTest::qWaitFor([this] { return calls.contains("status:STATUS second"); }, 10000));
-    ASSERT_TRUE(waitForExitReport()); // the first child's
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000)); // it exited and was disposed of
+    QTest::qWait(100);
+    EXPECT_EQ(exitReports(), 0);
+    EXPECT_EQ(calls.count("status:USB physical button listener started."), 2);
     EXPECT_EQ(client->process()->state(), QProcess::Running);
+
     client->stop();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return exitReports() == 2; }, 10000));
+    ASSERT_TRUE(waitForExitReport()); // the current child's exit still counts after a stop
+    QTest::qWait(100);
+    EXPECT_EQ(exitReports(), 1);
 }
 
 TEST_F(USBButtonHelperTest, NothingIsDeliveredOnceTheClientIsGone)

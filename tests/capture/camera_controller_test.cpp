@@ -1,11 +1,12 @@
 // The camera controller end to end on simulated cameras that deliver frames on demand, with a
 // clock the test moves: device choice, resolution correction, preview throttling and
-// coalescing, the newest-frame slot, statuses, hotplug and teardown in any order.
+// coalescing, the newest-frame slot, the reported events, the camera list, hotplug and teardown in any order.
 
 #include "capture_test_support.h"
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/preview_renderer.h"
+#include "app/core/thread_checks.h"
 #include "platform/simulated/simulated_camera_system.h"
 
 #include <QElapsedTimer>
@@ -85,13 +86,12 @@ class CameraControllerTest : public ::testing::Test
     std::unique_ptr<RecordingDelegate> delegate;
 };
 
-const QString cameraConnected = QStringLiteral("Camera connected");
-
 TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStopped)
 {
     makeController({manualMicroscope()});
     start(std::nullopt, {1280, 720, 30});
-    ASSERT_EQ(delegate->statuses, std::vector<QString>{cameraConnected});
+    ASSERT_EQ(delegate->connections, 1);
+    ASSERT_TRUE(delegate->startFailures.empty());
 
     ASSERT_EQ(deliverFrame(), 1);
     runUiThreadCalls();
@@ -99,22 +99,46 @@ TEST_F(CameraControllerTest, StartsCameraAndDeliversPreviewAndFullFrameUntilStop
     EXPECT_EQ(delegate->previews[0].size(), QSize(960, 540));
     EXPECT_EQ(delegate->previews[0].format(), QImage::Format_RGB32);
 
-    const QImage full = controller->latestRawCGImage();
+    const QImage full = controller->latestFullImage();
     EXPECT_EQ(full.size(), QSize(1280, 720));
     EXPECT_EQ(full.format(), QImage::Format_RGB32);
 
     controller->stop();
     controller->finishPendingWork();
-    EXPECT_TRUE(controller->latestRawCGImage().isNull());
+    EXPECT_TRUE(controller->latestFullImage().isNull());
     EXPECT_EQ(deliverFrame(), 0); // the stream is off
     runUiThreadCalls();
-    EXPECT_EQ(delegate->statuses.size(), 1u);   // stop posts nothing
+    EXPECT_EQ(delegate->connections, 1);        // stop posts nothing
     EXPECT_TRUE(delegate->lostStreams.empty()); // and a stopped stream is not a lost one
 
     // A new start fills the slot again.
     start(std::nullopt, {1280, 720, 30});
     deliverFrame();
-    EXPECT_FALSE(controller->latestRawCGImage().isNull());
+    EXPECT_FALSE(controller->latestFullImage().isNull());
+}
+
+TEST_F(CameraControllerTest, ListsCamerasOffTheUiThreadAndAnswersOnIt)
+{
+    makeController({manualWebcam(), manualMicroscope()});
+    std::vector<std::vector<std::string>> answers;
+    controller->listDevices([&](std::vector<CameraDevice> devices) {
+        EXPECT_TRUE(thread_checks::onUiThread());
+        std::vector<std::string> ids;
+        for (const CameraDevice &device : devices)
+            ids.push_back(device.uniqueID);
+        answers.push_back(ids);
+    });
+    EXPECT_TRUE(answers.empty()); // asked, not waited for
+    controller->finishPendingWork();
+    runUiThreadCalls();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (std::vector<std::string>{"0x141000001b3f2002", "platform:webcam"}));
+
+    // A controller gone before the answer leaves it unanswered.
+    controller->listDevices([&](std::vector<CameraDevice>) { answers.push_back({}); });
+    controller.reset();
+    runUiThreadCalls();
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST_F(CameraControllerTest, AFrameStillQueuedWhenStopArrivesDoesNotRefillTheSlot)
@@ -126,7 +150,7 @@ TEST_F(CameraControllerTest, AFrameStillQueuedWhenStopArrivesDoesNotRefillTheSlo
         system->deliverFrame(std::int64_t(clock->nowMilliseconds() * 1e6)); // not waited for
         controller->stop();
         controller->finishPendingWork();
-        ASSERT_TRUE(controller->latestRawCGImage().isNull()) << "round " << i;
+        ASSERT_TRUE(controller->latestFullImage().isNull()) << "round " << i;
         start(std::nullopt, {640, 480, 30});
     }
 }
@@ -160,15 +184,15 @@ TEST_F(CameraControllerTest, UnsupportedResolutionIsCorrectedToTheFirstSupported
     start(std::nullopt, {1920, 1080, 30});
     EXPECT_EQ(controller->selectedResolutionForTesting(), (CameraResolution{1280, 720, 30}));
     deliverFrame();
-    EXPECT_EQ(controller->latestRawCGImage().size(), QSize(1280, 720));
+    EXPECT_EQ(controller->latestFullImage().size(), QSize(1280, 720));
 }
 
-TEST_F(CameraControllerTest, NoCameraPostsTheNoCameraStatusOnly)
+TEST_F(CameraControllerTest, NoCameraReportsThatOnly)
 {
     makeController({});
     start(std::nullopt, {1920, 1080, 30});
-    EXPECT_EQ(delegate->statuses, std::vector<QString>{QStringLiteral(
-                                      "No camera found. Connect the microscope and click Refresh.")});
+    EXPECT_EQ(delegate->startFailures, std::vector{CameraStartFailure::NoCameraFound});
+    EXPECT_EQ(delegate->connections, 0);
 }
 
 TEST_F(CameraControllerTest, FramesCloserThan16msGetNoPreviewButBecomeTheNewestFrame)
@@ -186,7 +210,7 @@ TEST_F(CameraControllerTest, FramesCloserThan16msGetNoPreviewButBecomeTheNewestF
     // The second frame (pattern index 1) is the newest one even though it was not previewed.
     const QImage expected = PreviewRenderer().renderFullSize(
         *SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 640, 480, 0, 1));
-    EXPECT_EQ(controller->latestRawCGImage(), expected);
+    EXPECT_EQ(controller->latestFullImage(), expected);
 
     clock->advance(6); // 16 ms after the previewed frame
     deliverFrame();
@@ -231,7 +255,7 @@ TEST_F(CameraControllerTest, QueuedDelegateCallsAreSkippedOnceEitherSideIsGone)
     controller.reset();
     runUiThreadCalls();
     EXPECT_TRUE(delegate->previews.empty());
-    EXPECT_TRUE(delegate->statuses.empty());
+    EXPECT_EQ(delegate->connections, 0);
 }
 
 TEST_F(CameraControllerTest, UnpluggingEndsTheStreamAsALostOneAndTheMonitorReportsIt)
@@ -247,8 +271,8 @@ TEST_F(CameraControllerTest, UnpluggingEndsTheStreamAsALostOneAndTheMonitorRepor
     EXPECT_EQ(deliverFrame(), 0);
     runUiThreadCalls();
     EXPECT_EQ(disconnected, std::vector<std::string>{"GENERAL - UVC"});
-    EXPECT_EQ(delegate->statuses, std::vector<QString>{cameraConnected});
-    EXPECT_EQ(delegate->lostStreams, std::vector<QString>{"The camera was disconnected."});
+    EXPECT_EQ(delegate->connections, 1);
+    EXPECT_EQ(delegate->lostStreams, std::vector{StreamEndCause::DeviceLost});
 
     system->plug(manualMicroscope({{640, 480}}));
     runUiThreadCalls();

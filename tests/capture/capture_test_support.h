@@ -38,6 +38,7 @@ inline void runUiThreadCalls()
     QCoreApplication::sendPostedEvents();
 }
 
+// Remembers every event the controller reports, in order within each kind.
 class RecordingDelegate : public QObject, public CameraControllerDelegate
 {
   public:
@@ -45,20 +46,29 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
     {
         previews.push_back(preview.image);
     }
-    void cameraController(CameraController &, const QString &status) override { statuses.push_back(status); }
-    void cameraController(CameraController &, bool active, const std::optional<QString> &url) override
+    void cameraConnected(CameraController &) override { ++connections; }
+    void cameraStartFailed(CameraController &, const CameraStartError &error) override
     {
-        recordingChanges.push_back({active, url});
+        startFailures.push_back(error.failure);
+        startErrors.push_back(error.error);
     }
-    void cameraControllerDidLoseStream(CameraController &, const QString &reason) override
+    void cameraLost(CameraController &, const StreamEnd &end) override { lostStreams.push_back(end.cause); }
+    void recordingStarted(CameraController &, const QString &path) override
     {
-        lostStreams.push_back(reason);
+        recordingsStarted.push_back(path);
+    }
+    void recordingEnded(CameraController &, const RecordingResult &result) override
+    {
+        recordingsEnded.push_back(result);
     }
 
     std::vector<QImage> previews;
-    std::vector<QString> statuses;
-    std::vector<std::pair<bool, std::optional<QString>>> recordingChanges;
-    std::vector<QString> lostStreams;
+    int connections = 0;
+    std::vector<CameraStartFailure> startFailures;
+    std::vector<CaptureError> startErrors;
+    std::vector<StreamEndCause> lostStreams;
+    std::vector<QString> recordingsStarted;
+    std::vector<RecordingResult> recordingsEnded;
 };
 
 } // namespace tarnel::testing

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <libyuv/convert_argb.h>
+#include <turbojpeg.h>
 
 namespace tarnel
 {
@@ -233,6 +234,45 @@ TEST(FrameDecoders, AFrameWhoseHeaderGivesAnotherSizeThanItsStreamIsNotDecoded)
         EXPECT_EQ(!renderer.render(frame, 160, 120).isNull(), c.decodes);
         EXPECT_EQ(!renderer.renderFullSize(frame).isNull(), c.decodes);
         EXPECT_EQ(recordingDecoder.decode(frame) != nullptr, c.decodes);
+    }
+}
+
+// The test pattern as a 4:2:0 JPEG, compressed with the given TurboJPEG flags.
+std::vector<std::uint8_t> compressPattern(int width, int height, int flags)
+{
+    const std::vector<std::uint8_t> pixels = drawTestPattern(width, height, 3, 0);
+    tjhandle handle = tjInitCompress();
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    std::vector<std::uint8_t> result;
+    if (handle && tjCompress2(handle, pixels.data(), width, width * 4, height, TJPF_BGRX, &jpeg, &size,
+                              TJSAMP_420, 85, flags) == 0)
+        result.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    if (handle)
+        tjDestroy(handle);
+    return result;
+}
+
+// UVC MJPEG is baseline. A progressive frame is decoded in many passes over the whole picture
+// (a small one can cost many frames' time), so every decoder refuses it before decoding.
+TEST(FrameDecoders, AProgressiveJpegIsRefusedBeforeDecoding)
+{
+    JpegFrameDecoder decoder;
+    PreviewRenderer renderer;
+    RecordingFrameDecoder recordingDecoder;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<std::uint8_t> jpeg =
+            compressPattern(320, 240, progressive ? TJFLAG_PROGRESSIVE : 0);
+        ASSERT_FALSE(jpeg.empty());
+        const CameraFrame frame{PixelFormat::MJPEG, 320, 240, 0, 0, 0, jpeg};
+        EXPECT_EQ(decoder.readHeader(jpeg.data(), jpeg.size()).has_value(), !progressive);
+        EXPECT_EQ(decoder.decode(jpeg.data(), jpeg.size()).isNull(), progressive);
+        EXPECT_EQ(decoder.decodeToYuvPlanes(jpeg.data(), jpeg.size()).has_value(), !progressive);
+        EXPECT_EQ(renderer.hasStreamSize(frame), !progressive);
+        EXPECT_EQ(renderer.render(frame, 160, 120).isNull(), progressive);
+        EXPECT_EQ(recordingDecoder.decode(frame) == nullptr, progressive);
     }
 }
 

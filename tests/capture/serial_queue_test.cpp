@@ -5,8 +5,12 @@
 #include "app/camera/serial_queue.h"
 #include "app/core/thread_checks.h"
 
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -76,7 +80,52 @@ TEST(SerialQueue, BackgroundQueuesRankBelowTheRest)
     EXPECT_GT(niceOf(background), normalNice);
 }
 
+std::atomic<int> failureWarnings{0};
+
+void countFailureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("test.throwing")))
+        ++failureWarnings;
+}
+
+// A throwing job would otherwise end the whole program (std::terminate on the queue's thread).
+TEST(SerialQueue, DropsAJobThatThrowsAndRunsTheLaterOnes)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(countFailureWarnings);
+    SerialQueue queue("test.throwing");
+    std::vector<int> ran; // touched only by jobs, which never overlap
+    queue.post([&ran] {
+        ran.push_back(1);
+        throw std::bad_alloc();
+    });
+    queue.post([&ran] { ran.push_back(2); });
+    queue.post([] { throw 42; }); // not a standard exception
+    queue.post([&ran] { ran.push_back(3); });
+    queue.drain();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(queue.failedJobCount(), 2u);
+    EXPECT_EQ(failureWarnings.load(), 1); // reported once, with the queue's name
+}
+
 #if TARNEL_THREAD_CHECKS_ACTIVE
+TEST(ThreadChecks, DrainingAQueueFromItsOwnJobStopsTheProgramInsteadOfHanging)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SerialQueue queue("test.selfdrain");
+            std::promise<void> ran;
+            queue.post([&] {
+                queue.drain();
+                ran.set_value();
+            });
+            ran.get_future().wait();
+        },
+        "thread check failed");
+}
+
 TEST(ThreadChecks, QueueOnlyCodeCalledOffItsQueueStopsTheProgram)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -100,8 +100,8 @@ TEST(L10nLocalizedText, ChoosesCallSiteTextOrTranslation)
         {"fr", "…", "Not a key", "Not a key"},
         {"zh-Hant", "…", "Not a key", "Not a key"},
         {"system", "拍照", "Snap", "Snap"},
-        {"fr", "预览已启动：", "Preview started: ", "Aperçu démarré : "},
-        {"ja", "预览已启动：", "Preview started: ", "プレビュー開始："},
+        {"fr", "摄像头启动失败：", "Camera start failed: ", "Échec du démarrage de la caméra : "},
+        {"ja", "摄像头启动失败：", "Camera start failed: ", "カメラの起動に失敗しました："},
         {"fr", "", "snap", "snap"},
     };
     for (const auto &c : cases)

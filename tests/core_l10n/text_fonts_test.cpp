@@ -1,5 +1,6 @@
 // Every character of every translation can be drawn with the fonts the dependency script
 // installs (Noto for Arabic and CJK); a missing glyph would show as an empty box.
+#include "app/core/camera_control_text_table.h"
 #include "app/core/localization.h"
 #include "app/core/localized_text_table.h"
 
@@ -75,10 +76,15 @@ TEST_F(L10nFonts, InstalledFontsDrawEveryTranslationAndLanguageName)
                 fonts.insert(fonts.end(), own.begin(), own.end());
             }
         }
-        for (const LocalizedTextRow &row : localizedTextTable) {
-            EXPECT_EQ(missingCharacters(QString::fromUtf8(row.translations[column]), fonts).toStdString(), "")
-                << row.english << " [" << localizedTextLanguages[column] << "]";
-        }
+        const auto checkRows = [&](const auto &table) {
+            for (const LocalizedTextRow &row : table) {
+                EXPECT_EQ(missingCharacters(QString::fromUtf8(row.translations[column]), fonts).toStdString(),
+                          "")
+                    << row.english << " [" << localizedTextLanguages[column] << "]";
+            }
+        };
+        checkRows(localizedTextTable);
+        checkRows(cameraControlTextTable);
     }
 
     std::vector<QRawFont> all = latin;

@@ -5,6 +5,7 @@
 
 #include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
+#include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/preview_image_view.h"
 #include "app/window/preview_toast_icon_badge_view.h"
 
@@ -44,11 +45,26 @@ struct PreviewFixture {
         return count;
     }
 
+    // The application's key filter reads Escape; here it speaks to the preview alone.
+    struct Keys : ShortcutTarget {
+        explicit Keys(FullscreenPreview &p) : preview(p) {}
+        bool auxiliaryWindowVisible() const override { return false; }
+        bool fullscreenPreviewOpen() const override { return preview.isOpen(); }
+        void performShortcut(WindowCommand command) override
+        {
+            if (command == WindowCommand::ExitFullscreen)
+                preview.exitFullscreenPreview();
+        }
+        FullscreenPreview &preview;
+    };
+
     ManualUiScheduler scheduler;
     QWidget main;
     PreviewImageView *mainPreview = new PreviewImageView(&main);
     QImage image = QImage(64, 48, QImage::Format_RGB32);
     FullscreenPreview preview{&main, mainPreview, scheduler};
+    Keys keys{preview};
+    KeyboardShortcutFilter filter{keys};
 };
 
 class FullscreenPreviewTest : public QObject

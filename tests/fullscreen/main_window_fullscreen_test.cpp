@@ -9,6 +9,7 @@
 #include "app/window/actions/window_actions.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
+#include "app/window/shortcut_help/shortcut_help_window.h"
 
 #include <QAction>
 #include <QMenu>
@@ -89,6 +90,24 @@ class MainWindowFullscreenTest : public QObject
         QSignalSpy commands(&h->window->actions(), &WindowActions::commandTriggered);
         QTest::keyClick(h->access->preview(), Qt::Key_Escape);
         QCOMPARE(commands.count(), 0);
+    }
+
+    // The help window opened from the fullscreen preview lies below it; while the fullscreen
+    // window has the keyboard, Escape still leaves, and the other keys stay off.
+    void escapeLeavesWhileTheHelpWindowIsUp()
+    {
+        FullscreenPreview &fullscreen = h->window->fullscreen();
+        h->window->enterFullscreenPreview();
+        h->window->showKeyboardShortcuts();
+        QVERIFY(h->window->shortcutHelp().isVisible());
+        TarnelFullscreenWindow *window = fullscreen.fullscreenWindow;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QSignalSpy commands(&h->window->actions(), &WindowActions::commandTriggered);
+        QTest::keyClick(fullscreen.fullscreenImageView, Qt::Key_Space);
+        QCOMPARE(commands.count(), 0);
+        QTest::keyClick(fullscreen.fullscreenImageView, Qt::Key_Escape);
+        QVERIFY(!fullscreen.isOpen());
     }
 
     void picturesAndOverlaysAreMirrored()

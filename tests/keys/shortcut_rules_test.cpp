@@ -2,8 +2,10 @@
 // preview is open, against the command expected (or none: the key is passed on).
 
 #include "app/window/keys/shortcut_rules.h"
+#include "app/window/keys/shortcut_table.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tarnel
 {
@@ -28,6 +30,7 @@ struct Case {
     bool fullscreen;
     std::optional<WindowCommand> expected;
     bool suspended = false;
+    bool fullscreenHasKeyboard = false;
 };
 
 const Case cases[] = {
@@ -81,6 +84,10 @@ const Case cases[] = {
      std::nullopt, true},
     {"help or modal window: esc passes", Qt::Key_Escape, "\x1b", None, Focus::Control, true, std::nullopt,
      true},
+    {"help window behind the fullscreen window: esc still leaves", Qt::Key_Escape, "\x1b", None,
+     Focus::Control, true, C::ExitFullscreen, true, true},
+    {"help window behind the fullscreen window: space passes", Qt::Key_Space, " ", None, Focus::Control, true,
+     std::nullopt, true, true},
     {"unknown key falls back to its text", Qt::Key_unknown, "=", None, Focus::Control, false, C::ZoomIn},
     {"no key and a control character", 0, "\x04", Ctrl | Shift, Focus::Control, false, std::nullopt},
 };
@@ -89,10 +96,30 @@ TEST(ShortcutRules, TableOfKeys)
 {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ShortcutSituation situation{c.suspended, c.focus, c.fullscreen};
+        const ShortcutSituation situation{c.suspended, c.focus, c.fullscreen, c.fullscreenHasKeyboard};
         const auto command =
             shortcutCommandFor(KeyStroke{c.key, QString::fromLatin1(c.text), c.modifiers}, situation);
         EXPECT_EQ(command, c.expected);
+    }
+}
+
+// A row added to the table is a working key at once: each key the filter handles, pressed as
+// the table writes it, gives the row's command, and no row's key is taken twice.
+TEST(ShortcutRules, EveryKeyOfTheTableGivesItsCommand)
+{
+    std::set<int> keys;
+    for (const ShortcutRow &row : shortcutTable()) {
+        if (!row.hasKey())
+            continue;
+        SCOPED_TRACE(row.keyName);
+        EXPECT_TRUE(keys.insert(row.key.toCombined()).second) << "key used twice";
+        const ShortcutSituation situation{false, Focus::Control, row.scope == ShortcutScope::FullscreenOpen};
+        const auto command =
+            shortcutCommandFor(KeyStroke{row.key.key(), QString(), row.key.keyboardModifiers()}, situation);
+        if (row.handler == ShortcutHandler::KeyFilter)
+            EXPECT_EQ(command, row.command);
+        else
+            EXPECT_EQ(command, std::nullopt); // the menu's own key
     }
 }
 

@@ -27,14 +27,12 @@ class RecordOnFirstFrame : public QObject, public CameraControllerDelegate
             controller.startRecording(path_);
         }
     }
-    void cameraController(CameraController &, const QString &) override {}
-    void cameraController(CameraController &, bool active, const std::optional<QString> &) override
+    void recordingStarted(CameraController &, const QString &) override
     {
-        if (active)
-            QTimer::singleShot(3000, [] {
-                std::printf("recording 3s\n");
-                std::fflush(stdout);
-            });
+        QTimer::singleShot(3000, [] {
+            std::printf("recording 3s\n");
+            std::fflush(stdout);
+        });
     }
 
   private:

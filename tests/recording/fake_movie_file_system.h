@@ -1,12 +1,15 @@
 #pragma once
-// The file system with faults on demand: a refused create, or a disk that fills up after a
-// number of bytes. Everything else goes to the real files, so the movie can still be read.
+// The file system with faults on demand: a refused create, a disk that fills up after a
+// number of bytes, a scripted free space. Everything else goes to the real files, so the movie
+// can still be read.
 
 #include "app/camera/recording/movie_file.h"
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarnel::test
 {
@@ -19,23 +22,47 @@ class FakeMovieFileSystem final : public MovieFileSystem
     std::string tightFileSuffix;                 // files ending so get only tightFileBytes
     std::int64_t tightFileBytes = 0;
     std::atomic<int> syncCount{0};
+    std::optional<std::int64_t> freeBytes; // what availableBytes() answers; the real volume's when unset
+    bool freeSpaceUnknown = false;         // availableBytes() cannot tell
+    std::vector<std::string> temporariesCreated;
 
     MovieFileOpenResult create(const std::string &path) override
     {
         if (createError != 0)
-            return {nullptr, createError};
-        MovieFileOpenResult real = real_->create(path);
-        if (!real.file)
-            return real;
-        bool tight =
-            !tightFileSuffix.empty() && path.size() >= tightFileSuffix.size() &&
-            path.compare(path.size() - tightFileSuffix.size(), tightFileSuffix.size(), tightFileSuffix) == 0;
-        return {std::make_unique<File>(std::move(real.file), *this, tight ? tightFileBytes : INT64_MAX), 0};
+            return {nullptr, createError, {}};
+        return wrapped(real_->create(path));
+    }
+    MovieFileOpenResult createTemporary(const std::string &finalPath, const char *kind) override
+    {
+        if (createError != 0)
+            return {nullptr, createError, {}};
+        MovieFileOpenResult created = wrapped(real_->createTemporary(finalPath, kind));
+        if (created.file)
+            temporariesCreated.push_back(created.path);
+        return created;
     }
     int rename(const std::string &from, const std::string &to) override { return real_->rename(from, to); }
     int remove(const std::string &path) override { return real_->remove(path); }
+    std::optional<std::int64_t> availableBytes(const std::string &folder) override
+    {
+        if (freeSpaceUnknown)
+            return std::nullopt;
+        return freeBytes ? freeBytes : real_->availableBytes(folder);
+    }
 
   private:
+    MovieFileOpenResult wrapped(MovieFileOpenResult real)
+    {
+        if (!real.file)
+            return real;
+        const std::string &path = real.path;
+        bool tight =
+            !tightFileSuffix.empty() && path.size() >= tightFileSuffix.size() &&
+            path.compare(path.size() - tightFileSuffix.size(), tightFileSuffix.size(), tightFileSuffix) == 0;
+        return {std::make_unique<File>(std::move(real.file), *this, tight ? tightFileBytes : INT64_MAX), 0,
+                path};
+    }
+
     class File final : public MovieFile
     {
       public:
@@ -51,6 +78,7 @@ class FakeMovieFileSystem final : public MovieFileSystem
             room_ -= std::int64_t(size);
             return real_->write(data, size);
         }
+        std::int64_t read(std::uint8_t *data, std::size_t size) override { return real_->read(data, size); }
         std::int64_t seek(std::int64_t offset, int whence) override { return real_->seek(offset, whence); }
         int sync() override
         {

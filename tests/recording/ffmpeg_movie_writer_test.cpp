@@ -1,4 +1,5 @@
 #include "app/camera/recording/ffmpeg_movie_writer.h"
+#include "app/core/hidden_temporary_files.h"
 
 #include "fake_movie_file_system.h"
 #include "movie_probe.h"
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,7 +101,7 @@ TEST_F(FfmpegMovieWriterTest, FinishedMovieIsPlainHighProfileH264WithEveryFrame)
         MovieWriterOpenResult opened = openFfmpegMovieWriter(settingsFor(c.name, c.size), fileSystem_);
         ASSERT_TRUE(opened.writer) << opened.error.detail;
         ASSERT_FALSE(writeFrames(*opened.writer, c.size, evenTimes(45)));
-        ASSERT_FALSE(opened.writer->finish());
+        ASSERT_FALSE(opened.writer->finish().error);
 
         auto probe = test::probeMovie((folder_ / c.name).string());
         ASSERT_TRUE(probe);
@@ -131,7 +134,7 @@ TEST_F(FfmpegMovieWriterTest, CameraTimeStampsRuleTimingAndKeyFramesComeEverySec
     ASSERT_FALSE(writeFrames(*opened.writer, size, times));
     // Every completed fragment is pushed to the disk while recording, not only at the end.
     EXPECT_GE(fileSystem_.syncCount, 2);
-    ASSERT_FALSE(opened.writer->finish());
+    ASSERT_FALSE(opened.writer->finish().error);
 
     auto probe = test::probeMovie((folder_ / "gaps.mov").string());
     ASSERT_TRUE(probe);
@@ -190,27 +193,89 @@ TEST_F(FfmpegMovieWriterTest, FullDiskWhileRecordingFailsAndKeepsWhatWasWritten)
     // Later appends and the finish report the same cause.
     EXPECT_EQ(opened.writer->append(test::makeMovingPicture(320, 240, 0), 99'000'000'000)->failure,
               MovieWriteFailure::DiskFull);
-    EXPECT_EQ(opened.writer->finish()->failure, MovieWriteFailure::DiskFull);
+    EXPECT_EQ(opened.writer->finish().error->failure, MovieWriteFailure::DiskFull);
     auto probe = test::probeMovie((folder_ / "full.mov").string());
     ASSERT_TRUE(probe);
     EXPECT_GE(probe->pictures.size(), 30u);
 }
 
-TEST_F(FfmpegMovieWriterTest, RewriteThatCannotFinishKeepsTheFragmentedMovie)
+TEST_F(FfmpegMovieWriterTest, FragmentedMovieStaysWhenTheOrdinaryCopyHasNoRoom)
 {
+    struct Case {
+        const char *what;
+        std::optional<std::int64_t> freeBytes; // unset: the real volume
+        bool freeSpaceUnknown;
+        std::int64_t copyBytes; // room for the copy's own file
+        bool copyAttempted;
+        bool keptFragmented;
+    } cases[] = {
+        {"room for the copy", std::nullopt, false, INT64_MAX, true, false},
+        {"free space unknown", std::nullopt, true, INT64_MAX, true, false},
+        // After a stop for low disk space: the copy would eat into what the stop left free.
+        {"no room beside the headroom", plainMovieCopyHeadroomBytes + 1000, false, INT64_MAX, false, true},
+        // Room was reported, but the disk fills up while copying.
+        {"disk fills while copying", std::nullopt, false, 4096, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        test::FakeMovieFileSystem files;
+        MovieSize size{160, 96};
+        MovieWriterOpenResult opened = openFfmpegMovieWriter(settingsFor("keep.mp4", size), files);
+        ASSERT_TRUE(opened.writer);
+        ASSERT_FALSE(writeFrames(*opened.writer, size, evenTimes(60)));
+        files.freeBytes = c.freeBytes;
+        files.freeSpaceUnknown = c.freeSpaceUnknown;
+        files.tightFileSuffix = movieRewriteTemporaryKind;
+        files.tightFileBytes = c.copyBytes;
+        MovieFinishOutcome outcome = opened.writer->finish();
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.keptFragmented, c.keptFragmented);
+        EXPECT_EQ(files.temporariesCreated.size(), c.copyAttempted ? 1u : 0u);
+        auto probe = test::probeMovie((folder_ / "keep.mp4").string());
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->pictures.size(), 60u);
+        EXPECT_EQ(std::count(probe->topLevelBoxes.begin(), probe->topLevelBoxes.end(), "moof") > 0,
+                  c.keptFragmented);
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"keep.mp4"}));
+    }
+}
+
+// A folder others may write to: links planted at the final name or at the name earlier
+// versions used for the copy must never be written through.
+TEST_F(FfmpegMovieWriterTest, LinksPlantedInASharedFolderAreNeverFollowed)
+{
+    const fs::path victim = folder_ / "victim.txt";
+    {
+        std::ofstream(victim) << "precious";
+    }
+    auto victimText = [&] {
+        std::ifstream in(victim);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     MovieSize size{160, 96};
-    MovieWriterOpenResult opened = openFfmpegMovieWriter(settingsFor("keep.mp4", size), fileSystem_);
+
+    fs::create_symlink(victim, folder_ / "linked.mov");
+    MovieWriterOpenResult refused = openFfmpegMovieWriter(settingsFor("linked.mov", size), fileSystem_);
+    EXPECT_FALSE(refused.writer);
+
+    fs::create_symlink(victim, folder_ / ".movie.mov.finishing");
+    MovieWriterOpenResult opened = openFfmpegMovieWriter(settingsFor("movie.mov", size), fileSystem_);
     ASSERT_TRUE(opened.writer);
-    ASSERT_FALSE(writeFrames(*opened.writer, size, evenTimes(60)));
-    // Room for the rest of the recording but not for the rewritten copy.
-    fileSystem_.tightFileSuffix = ".finishing";
-    fileSystem_.tightFileBytes = 4096;
-    EXPECT_FALSE(opened.writer->finish());
-    auto probe = test::probeMovie((folder_ / "keep.mp4").string());
+    ASSERT_FALSE(writeFrames(*opened.writer, size, evenTimes(45)));
+    MovieFinishOutcome outcome = opened.writer->finish();
+    EXPECT_FALSE(outcome.error);
+    EXPECT_FALSE(outcome.keptFragmented);
+    ASSERT_EQ(fileSystem_.temporariesCreated.size(), 1u);
+    EXPECT_EQ(fileSystem_.temporariesCreated[0].find(".movie.mov.finishing"), std::string::npos);
+
+    EXPECT_EQ(victimText(), "precious");
+    EXPECT_TRUE(fs::is_symlink(folder_ / ".movie.mov.finishing"));
+    auto probe = test::probeMovie((folder_ / "movie.mov").string());
     ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->pictures.size(), 60u);
-    EXPECT_GT(std::count(probe->topLevelBoxes.begin(), probe->topLevelBoxes.end(), "moof"), 0);
-    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"keep.mp4"}));
+    EXPECT_EQ(probe->pictures.size(), 45u);
+    EXPECT_EQ(std::count(probe->topLevelBoxes.begin(), probe->topLevelBoxes.end(), "moof"), 0);
 }
 
 // A child process records and is killed with SIGKILL mid-stream; the file it leaves must play.

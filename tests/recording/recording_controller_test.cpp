@@ -1,5 +1,6 @@
-// The recording state machine inside CameraController, driven by a simulated microscope that
-// delivers frames on request, with the real FFmpeg writer or a scripted one.
+// Recording through the camera controller, driven by a simulated microscope that delivers
+// frames on request, with the real FFmpeg writer or a scripted one: what the delegate hears
+// and what is left on disk.
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/recording/ffmpeg_movie_writer.h"
@@ -51,16 +52,23 @@ const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtAppl
 class RecordingDelegate : public QObject, public CameraControllerDelegate
 {
   public:
-    std::vector<QString> statuses;
-    std::vector<std::pair<bool, std::optional<QString>>> recordingChanges;
+    std::vector<QString> started;
+    std::vector<RecordingResult> ended;
 
     void previewImageArrived(CameraController &, const RegionPreviewImage &) override {}
-    void cameraController(CameraController &, const QString &status) override { statuses.push_back(status); }
-    void cameraController(CameraController &, bool active, const std::optional<QString> &url) override
+    void recordingStarted(CameraController &, const QString &path) override { started.push_back(path); }
+    void recordingEnded(CameraController &, const RecordingResult &result) override
     {
-        recordingChanges.emplace_back(active, url);
+        ended.push_back(result);
+    }
+    void clear()
+    {
+        started.clear();
+        ended.clear();
     }
 };
+
+using Outcome = RecordingResult::Outcome;
 
 // A writer that only counts, failing where the test says.
 struct WriterScript {
@@ -82,7 +90,7 @@ class ScriptedWriter final : public MovieWriter
         script_.appended.push_back(timestampNs);
         return std::nullopt;
     }
-    std::optional<MovieWriteError> finish() override { return script_.finishError; }
+    MovieFinishOutcome finish() override { return {script_.finishError}; }
 
   private:
     WriterScript &script_;
@@ -125,7 +133,6 @@ class RecordingControllerTest : public ::testing::Test
         controller_->setDelegate(&delegate_);
         controller_->start(camera.device.uniqueID, CameraResolution{320, 240, 30});
         settle();
-        delegate_.statuses.clear(); // "Camera connected"
     }
 
     MovieWriterFactory scriptedFactory()
@@ -182,8 +189,7 @@ TEST_F(RecordingControllerTest, RecordsTheMicroscopeWithTheViewBurnedIn)
     startCamera();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        delegate_.statuses.clear();
-        delegate_.recordingChanges.clear();
+        delegate_.clear();
         controller_->updateMovieOutputViewOptions(true, c.rotation, 1.5);
         controller_->startRecording(pathFor(c.name));
         settle();
@@ -192,10 +198,11 @@ TEST_F(RecordingControllerTest, RecordsTheMicroscopeWithTheViewBurnedIn)
         controller_->stopRecording();
         settle();
         EXPECT_FALSE(controller_->isRecording());
-        EXPECT_EQ(delegate_.statuses, (std::vector<QString>{"Recording started", "Recording saved"}));
-        ASSERT_EQ(delegate_.recordingChanges.size(), 2u);
-        EXPECT_EQ(delegate_.recordingChanges[0], std::pair(true, std::optional(pathFor(c.name))));
-        EXPECT_EQ(delegate_.recordingChanges[1], std::pair(false, std::optional(pathFor(c.name))));
+        EXPECT_EQ(delegate_.started, std::vector{pathFor(c.name)});
+        ASSERT_EQ(delegate_.ended.size(), 1u);
+        EXPECT_EQ(delegate_.ended[0].outcome, Outcome::Saved);
+        EXPECT_EQ(delegate_.ended[0].path, pathFor(c.name));
+        EXPECT_TRUE(delegate_.ended[0].hasFile());
 
         auto probe = test::probeMovie((folder_ / c.name).string());
         ASSERT_TRUE(probe);
@@ -218,13 +225,14 @@ TEST_F(RecordingControllerTest, SecondStartWhileRecordingIsIgnored)
     deliverFrames(3);
     controller_->stopRecording();
     settle();
-    EXPECT_EQ(delegate_.statuses, (std::vector<QString>{"Recording started", "Recording saved"}));
-    ASSERT_EQ(delegate_.recordingChanges.size(), 2u);
-    EXPECT_EQ(delegate_.recordingChanges[1].second, pathFor("first.mov"));
+    EXPECT_EQ(delegate_.started, std::vector{pathFor("first.mov")});
+    ASSERT_EQ(delegate_.ended.size(), 1u);
+    EXPECT_EQ(delegate_.ended[0].outcome, Outcome::Saved);
+    EXPECT_EQ(delegate_.ended[0].path, pathFor("first.mov"));
     EXPECT_EQ(script_.appended.size(), 3u);
 }
 
-TEST_F(RecordingControllerTest, StopBeforeTheFirstFrameLeavesNoFileAndNoStatus)
+TEST_F(RecordingControllerTest, StopBeforeTheFirstFrameEndsEmptyAndLeavesNoFile)
 {
     startCamera();
     {
@@ -234,14 +242,15 @@ TEST_F(RecordingControllerTest, StopBeforeTheFirstFrameLeavesNoFileAndNoStatus)
     controller_->stopRecording();
     settle();
     deliverFrames(2); // frames after the stop are not recorded
-    EXPECT_EQ(delegate_.statuses, (std::vector<QString>{"Recording started"}));
-    ASSERT_EQ(delegate_.recordingChanges.size(), 2u);
-    EXPECT_EQ(delegate_.recordingChanges[1], std::pair(false, std::optional(pathFor("old.mov"))));
+    EXPECT_EQ(delegate_.started.size(), 1u);
+    ASSERT_EQ(delegate_.ended.size(), 1u);
+    EXPECT_EQ(delegate_.ended[0].outcome, Outcome::EndedEmpty);
+    EXPECT_FALSE(delegate_.ended[0].hasFile());
     EXPECT_FALSE(fs::exists(folder_ / "old.mov"));
     // A stop with nothing recording says nothing.
     controller_->stopRecording();
     settle();
-    EXPECT_EQ(delegate_.recordingChanges.size(), 2u);
+    EXPECT_EQ(delegate_.ended.size(), 1u);
 }
 
 TEST_F(RecordingControllerTest, FrameAlreadyQueuedWhenStopReturnsIsNotAppended)
@@ -274,9 +283,8 @@ TEST_F(RecordingControllerTest, FrameAlreadyQueuedWhenStopReturnsIsNotAppended)
         changed.notify_all();
     }
     settle();
-    EXPECT_EQ(delegate_.statuses, (std::vector<QString>{"Recording started"}));
-    ASSERT_EQ(delegate_.recordingChanges.size(), 2u);
-    EXPECT_FALSE(delegate_.recordingChanges[1].first);
+    ASSERT_EQ(delegate_.ended.size(), 1u);
+    EXPECT_EQ(delegate_.ended[0].outcome, Outcome::EndedEmpty);
     EXPECT_FALSE(fs::exists(folder_ / "queued.mov"));
     EXPECT_FALSE(controller_->isRecording());
 }
@@ -287,26 +295,28 @@ TEST_F(RecordingControllerTest, WriterFailuresEndTheRecordingWithTheirCause)
         const char *what;
         std::optional<MovieWriteError> openError;
         std::optional<MovieWriteError> finishError;
-        QString status;
+        MovieWriteFailure failure;
+        std::string detail; // as reported; a writer's silence gets words
+        bool fileKept;
     } cases[] = {
         {"refused folder",
          MovieWriteError{MovieWriteFailure::FolderNotWritable,
                          "the folder is not writable (Permission denied)"},
-         std::nullopt, "Recording failed: the folder is not writable (Permission denied)"},
+         std::nullopt, MovieWriteFailure::FolderNotWritable, "the folder is not writable (Permission denied)",
+         false},
         {"no encoder", MovieWriteError{MovieWriteFailure::EncoderUnavailable, "no H.264 encoder"},
-         std::nullopt, "Video recording is not available for this camera."},
+         std::nullopt, MovieWriteFailure::EncoderUnavailable, "no H.264 encoder", false},
         {"silent open failure", MovieWriteError{MovieWriteFailure::WriteFailed, ""}, std::nullopt,
-         "Recording failed: startWriting failed"},
+         MovieWriteFailure::WriteFailed, "startWriting failed", false},
         {"silent finish failure", std::nullopt, MovieWriteError{MovieWriteFailure::WriteFailed, ""},
-         "Recording failed: unknown error"},
+         MovieWriteFailure::WriteFailed, "unknown error", true},
     };
     startCamera(scriptedFactory());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         script_.openError = c.openError;
         script_.finishError = c.finishError;
-        delegate_.statuses.clear();
-        delegate_.recordingChanges.clear();
+        delegate_.clear();
         controller_->startRecording(pathFor("x.mov"));
         settle();
         deliverFrames(2);
@@ -315,13 +325,18 @@ TEST_F(RecordingControllerTest, WriterFailuresEndTheRecordingWithTheirCause)
             settle();
         }
         EXPECT_FALSE(controller_->isRecording());
-        EXPECT_EQ(delegate_.statuses, (std::vector<QString>{"Recording started", c.status}));
-        ASSERT_EQ(delegate_.recordingChanges.size(), 2u);
-        EXPECT_EQ(delegate_.recordingChanges[1], std::pair(false, std::optional(pathFor("x.mov"))));
+        EXPECT_EQ(delegate_.started.size(), 1u);
+        ASSERT_EQ(delegate_.ended.size(), 1u);
+        const RecordingResult &ended = delegate_.ended[0];
+        EXPECT_EQ(ended.outcome, Outcome::Failed);
+        EXPECT_EQ(ended.error.failure, c.failure);
+        EXPECT_EQ(ended.error.detail, c.detail);
+        EXPECT_EQ(ended.fileKept, c.fileKept);
+        EXPECT_EQ(ended.path, pathFor("x.mov"));
         // After a failed start a stop reports nothing more.
         controller_->stopRecording();
         settle();
-        EXPECT_EQ(delegate_.recordingChanges.size(), 2u);
+        EXPECT_EQ(delegate_.ended.size(), 1u);
     }
 }
 
@@ -339,12 +354,17 @@ TEST_F(RecordingControllerTest, RealFileFailuresNameTheirCause)
     fileSystem_->bytesUntilDiskFull = 0;
     deliverFrames(40);
     EXPECT_FALSE(controller_->isRecording());
-    EXPECT_EQ(delegate_.statuses,
-              (std::vector<QString>{"Recording started",
-                                    "Recording failed: the folder does not exist (No such file or directory)",
-                                    "Recording started", "Recording failed: the disk is full"}));
-    ASSERT_EQ(delegate_.recordingChanges.size(), 4u);
-    EXPECT_EQ(delegate_.recordingChanges[3], std::pair(false, std::optional(pathFor("full.mov"))));
+    EXPECT_EQ(delegate_.started.size(), 2u);
+    ASSERT_EQ(delegate_.ended.size(), 2u);
+    EXPECT_EQ(delegate_.ended[0].outcome, Outcome::Failed);
+    EXPECT_EQ(delegate_.ended[0].error.failure, MovieWriteFailure::FolderMissing);
+    EXPECT_EQ(delegate_.ended[0].error.detail, "the folder does not exist (No such file or directory)");
+    EXPECT_FALSE(delegate_.ended[0].hasFile());
+    EXPECT_EQ(delegate_.ended[1].outcome, Outcome::Failed);
+    EXPECT_EQ(delegate_.ended[1].error.failure, MovieWriteFailure::DiskFull);
+    EXPECT_EQ(delegate_.ended[1].error.detail, "the disk is full");
+    EXPECT_EQ(delegate_.ended[1].path, pathFor("full.mov"));
+    EXPECT_TRUE(delegate_.ended[1].fileKept); // the frames before the disk filled stay playable
 }
 
 TEST_F(RecordingControllerTest, ASlowEncoderHoldsAFewFramesAndTheRestAreLeftOut)

@@ -13,6 +13,8 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tarnel
 {
@@ -183,18 +185,21 @@ class LanguageSwitchTest : public QObject
         QCOMPARE(a.status()->text(), QStringLiteral("Language updated."));
     }
 
-    // The controller localises a text when it posts it: one posted just before a switch arrives
-    // in the old language and is still understood.
-    void controllerTextsPostedBeforeASwitchAreRecognised()
+    // The controller reports events, not texts: an event that was on its way during a switch
+    // is worded in the language of its arrival.
+    void controllerEventsAreWordedInTheNewLanguage()
     {
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         QTRY_COMPARE(a.status()->text(), QStringLiteral("Camera connected"));
         chooseInPopup(a.languagePopup(), "de");
-        h.window->session().cameraController(a.camera(), QStringLiteral("Recording saved"));
         QCOMPARE(a.status()->text(), QStringLiteral("Sprache aktualisiert."));
-        h.window->session().cameraController(a.camera(), QStringLiteral("Camera connected"));
+        h.window->session().cameraStartFailed(a.camera(), {CameraStartFailure::NoCameraFound, {}});
+        QCOMPARE(a.status()->text(),
+                 QStringLiteral("Keine Kamera gefunden. Schließen Sie das Mikroskop an und klicken Sie auf "
+                                "„Aktualisieren“."));
+        h.window->session().cameraConnected(a.camera());
         QCOMPARE(a.status()->text(), QStringLiteral("Kamera verbunden"));
     }
 
@@ -205,7 +210,7 @@ class LanguageSwitchTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/a.mov"));
         h.advance(3.0);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Recording started  MOV  00:03"));
         chooseInPopup(a.languagePopup(), "de");
@@ -265,6 +270,28 @@ class LanguageSwitchTest : public QObject
         QTest::mouseClick(report->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(report.isNull());
         QVERIFY(!windows.diagnosticReportWindow());
+    }
+
+    // A saved folder on a drive that is gone for now: the report says so and changes nothing,
+    // neither the setting nor the disk.
+    void reportOfAVanishedSaveFolderChangesNothing()
+    {
+        QTemporaryDir drive;
+        const QString folder = drive.filePath(QStringLiteral("captures"));
+        QVERIFY(QDir().mkpath(folder));
+        openUserDefaults()->setValue(outputFolderDefaultsKey, folder);
+        WindowHarness h(std::vector<SimulatedCameraConfig>{});
+        h.finishLaunching();
+        QCOMPARE(h.window->saveFolder().outputURL(), folder);
+        QVERIFY(drive.remove()); // unplugged
+
+        h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        const QStringList lines = reportLines(*h.window);
+        QVERIFY(lines.contains(QStringLiteral("- Save folder: ") + folder));
+        QVERIFY(lines.contains(QStringLiteral("- Save folder writable: No")));
+        QVERIFY(lines.contains(QStringLiteral("- Available space: Unknown")));
+        QCOMPARE(openUserDefaults()->value(outputFolderDefaultsKey).toString(), folder);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void reportWithoutACamera()

@@ -24,9 +24,11 @@
 #                         full-resolution JPEG; after a cable pull it streams again by itself and
 #                         the buttons work again; a killed TarnelMac takes its helper with it
 #     release             TarnelMac lets go of the video node within 2 s of a cable pull
+#     controls            the V4L2 image-control code lists, sets and follows the microscope's and
+#                         vivid's controls, checked against v4l2-ctl
 #
 # Environment: RIG_CACHE (writable cache of the rig; default ~/.cache/tarnel-rig), TARNEL_RIG_DIR
-# (the rig; default: shared/rig beside the checkout or its parent), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
+# (the rig; default: ../shared/rig from the checkout's root), TARNEL_RIG_SNAPSHOT_CHECK=0 (app: leave
 # out the check of the photo a Snap press saves). Needs root (the rig installs its tools with
 # apt-get).
 # Logs: $RIG_CACHE/logs/tarnel-<scenario>.log. Under TCG a scenario takes one to three minutes.
@@ -36,13 +38,10 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-# The rig: TARNEL_RIG_DIR, else a shared/rig folder beside the checkout or beside its parent
-# (a worktree of it), else where this machine keeps it.
+# The rig: TARNEL_RIG_DIR, else the shared/rig folder beside the checkout.
 rig=${TARNEL_RIG_DIR:-}
-if [ -z "$rig" ]; then
-    for candidate in "$repo/../shared/rig" "$repo/../../shared/rig" /work/shared/rig; do
-        [ -x "$candidate/run-vm.sh" ] && { rig=$(cd "$candidate" && pwd); break; }
-    done
+if [ -z "$rig" ] && [ -x "$repo/../shared/rig/run-vm.sh" ]; then
+    rig=$(cd "$repo/../shared/rig" && pwd)
 fi
 export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
 build=
@@ -59,8 +58,8 @@ shift $((OPTIND - 1))
 mkdir -p "$RIG_CACHE/logs" "$RIG_CACHE/out"
 
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release)
-targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release controls)
+targets=(TarnelUSBButtons TarnelPhotoProbe TarnelHIDProbe tarnel_rig_camera_check tarnel_rig_controls_check)
 case " ${scenarios[*]} " in *" app "* | *" release "*) targets+=(TarnelMac) ;; esac
 if [ -z "$build" ]; then
     build=$RIG_CACHE/tarnel-build
@@ -79,7 +78,7 @@ bin() {  # where CMake put a target's executable
     echo "$found"
 }
 buttons=$(bin TarnelUSBButtons) photo=$(bin TarnelPhotoProbe) hid=$(bin TarnelHIDProbe)
-camera=$(bin tarnel_rig_camera_check) app=
+camera=$(bin tarnel_rig_camera_check) controls=$(bin tarnel_rig_controls_check) app=
 case " ${targets[*]} " in *" TarnelMac "*) app=$(bin TarnelMac) ;; esac
 # The capture code's own by-hand check runs the controller end to end; optional.
 controller=()
@@ -142,6 +141,9 @@ scenario() {
             # shellcheck disable=SC2086
             run "$1" -U -f "$here/guest-release.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
                 -- 'sh guest-release.sh' ;;
+        controls) run "$1" -f "$here/guest-controls.sh" -f "$controls:/root/tarnel_rig_controls_check" \
+            -p v4l-utils -b v4l2-ctl "${gadget[@]}" -m uvcvideo \
+            -m 'vivid n_devs=1 node_types=0x1 num_inputs=1 input_types=0x0' -- 'sh guest-controls.sh' ;;
         *) echo "unknown scenario $1"; failed=$((failed + 1)) ;;
     esac
 }

@@ -35,7 +35,7 @@ class DemoEndToEndTest : public QObject
         window.showWindow();
         QTRY_VERIFY_WITH_TIMEOUT(!window.viewState().lastRawFrame().isNull(), 15000);
 
-        const QDir folder(window.saveFolder().outputURL());
+        const QDir folder(window.saveFolder().folderPath());
         QTest::mouseClick(window.widgets().snapButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(folder.entryList({"*.jpg"}, QDir::Files).size(), 1, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(window.widgets().statusLabel->text(), QStringLiteral("Photo saved"), 5000);

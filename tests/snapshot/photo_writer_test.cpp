@@ -1,6 +1,7 @@
 // Photo files: PNG is lossless, JPEG decodes to the picture, and every failure leaves neither a
 // partial file under the final name nor a temporary file beside it.
 
+#include "app/core/hidden_temporary_files.h"
 #include "app/core/settings.h"
 #include "app/window/snapshot/photo_file_writer.h"
 #include "tests/recording/fake_movie_file_system.h"
@@ -8,13 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace tarnel
 {
@@ -111,6 +115,30 @@ TEST_F(PhotoFileTest, WritesUnderTheFinalNameAndReplacesASameMillisecondPhoto)
     EXPECT_EQ(filesIn(dir.path()), QStringList{"2026-12-05-143005-042.jpg"});
     EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(80, 60)); // the second one
     EXPECT_GE(files.syncCount.load(), 2);                                  // synced before each rename
+}
+
+// A folder others may write to: the temporary gets a fresh owner-tagged name, created only
+// where nothing is, and a link planted at the final name is replaced, never written through.
+TEST_F(PhotoFileTest, LinksPlantedInASharedFolderAreNeverWrittenThrough)
+{
+    QFile victim(dir.filePath("victim.txt"));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("precious");
+    victim.close();
+    const std::string path = target("2026-12-05-143005-042.png");
+    ASSERT_TRUE(QFile::link(victim.fileName(), QString::fromStdString(path)));
+
+    ASSERT_FALSE(savePhoto(rgbPicture(40, 30), PhotoFormat::Png, path, files));
+    ASSERT_EQ(files.temporariesCreated.size(), 1u);
+    const std::string temporaryName = std::filesystem::path(files.temporariesCreated[0]).filename().string();
+    const auto owner = temporaryOwnerOf(temporaryName);
+    ASSERT_TRUE(owner) << temporaryName;
+    EXPECT_EQ(owner->pid, ::getpid());
+
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isSymLink());
+    EXPECT_EQ(QImage(QString::fromStdString(path)).size(), QSize(40, 30));
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), QByteArray("precious"));
 }
 
 TEST_F(PhotoFileTest, FailuresLeaveNothingBehind)

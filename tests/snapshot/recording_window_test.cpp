@@ -9,6 +9,7 @@
 #include "app/window/segmented_control.h"
 #include "tests/recording/movie_probe.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace tarnel
@@ -18,6 +19,18 @@ namespace
 {
 
 constexpr std::int64_t plenty = 50'000'000'000;
+
+// Fails every append with the error it was given.
+class FailingWriter final : public MovieWriter
+{
+  public:
+    explicit FailingWriter(MovieWriteError error) : error_(std::move(error)) {}
+    std::optional<MovieWriteError> append(const I420ImagePtr &, std::int64_t) override { return error_; }
+    std::optional<MovieWriteError> finish() override { return std::nullopt; }
+
+  private:
+    MovieWriteError error_;
+};
 
 SimulatedCameraConfig camera720()
 {
@@ -79,9 +92,9 @@ class RecordingWindowTest : public QObject
         QVERIFY(rec->isVisibleTo(h.window->window()));
         QCOMPARE(indicator(h), QStringLiteral("● REC 00:00"));
         QCOMPARE(h.access->status()->text(), QStringLiteral("Recording started"));
-        const QString file = *h.window->recording().currentRecordingURL();
+        const QString file = *h.window->recording().currentRecordingPath();
         QVERIFY(file.endsWith(QStringLiteral(".mov")));
-        QVERIFY(file.startsWith(h.window->saveFolder().outputURL()));
+        QVERIFY(file.startsWith(h.window->saveFolder().folderPath()));
 
         deliverCameraFrames(h, 10);
         h.advance(7.2);
@@ -108,6 +121,11 @@ class RecordingWindowTest : public QObject
         const QStringList recent = h.window->statusLine().recentStatusMessages();
         QCOMPARE(recent.filter(QStringLiteral("Recording started")).size(), 1);
         QCOMPARE(recent.filter(QStringLiteral("Recording saved")).size(), 1);
+
+        // The report names the finished movie while it is there, and never a file that is gone.
+        QCOMPARE(h.window->diagnosticReportFacts().currentRecordingPath, std::optional(file));
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(h.window->diagnosticReportFacts().currentRecordingPath, std::nullopt);
     }
 
     void formatIsLockedWhileRecording()
@@ -123,7 +141,7 @@ class RecordingWindowTest : public QObject
 
         start(h);
         QVERIFY(h.access->recording());
-        QVERIFY(h.window->recording().currentRecordingURL()->endsWith(QStringLiteral(".mp4")));
+        QVERIFY(h.window->recording().currentRecordingPath()->endsWith(QStringLiteral(".mp4")));
         QVERIFY(!format->isEnabled());
         format->setSelectedSegment(0);
         h.window->recording().videoFormatChanged();
@@ -131,17 +149,63 @@ class RecordingWindowTest : public QObject
         QCOMPARE(format->selectedSegment(), 1);
     }
 
-    void endWithoutAFileShowsNoSavedMessage()
+    // Only a playable file is announced as saved; a failure shows its cause alone.
+    void aFailingWriterShowsOnlyItsFailure_data()
+    {
+        QTest::addColumn<bool>("failsToOpen"); // else the disk fills at the first frame
+        QTest::newRow("cannot make the movie") << true;
+        QTest::newRow("disk full while writing") << false;
+    }
+
+    void aFailingWriterShowsOnlyItsFailure()
+    {
+        QFETCH(bool, failsToOpen);
+        CameraController::Options options;
+        options.movieWriterFactory = [failsToOpen](const MovieWriterSettings &) -> MovieWriterOpenResult {
+            const MovieWriteError full{MovieWriteFailure::DiskFull, "the disk is full"};
+            if (failsToOpen)
+                return {nullptr, full};
+            return {std::make_unique<FailingWriter>(full), {}};
+        };
+        WindowHarness h({camera720()}, false, options);
+        h.freeSpace->setAvailableBytes(plenty);
+        h.finishLaunching();
+        settle(h);
+        start(h);
+        QVERIFY(h.access->recording());
+        deliverCameraFrames(h, 3);
+        settle(h);
+        QVERIFY(!h.access->recording());
+        QVERIFY(h.access->widgets().recordButton->isEnabled());
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Recording failed: the disk is full"));
+        QVERIFY(h.access->barMessage()->text() != QStringLiteral("Video saved successfully"));
+        QCOMPARE(
+            h.window->statusLine().recentStatusMessages().filter(QStringLiteral("Recording saved")).size(),
+            0);
+        QVERIFY(!h.window->recording().currentRecordingPath());
+    }
+
+    // Record and Stop pressed before the camera sent a frame: no movie, and the status says why.
+    void stopBeforeTheFirstFrameSaysSoAndLeavesNoFile()
     {
         WindowHarness h({camera720()});
         h.freeSpace->setAvailableBytes(plenty);
         h.finishLaunching();
         settle(h);
+        QPushButton *button = h.access->widgets().recordButton;
         start(h);
-        h.window->recording().cameraDidChangeRecording(false, std::nullopt);
+        QVERIFY(h.access->recording());
+        const QString file = *h.window->recording().currentRecordingPath();
+        button->click();
+        settle(h);
         QVERIFY(!h.access->recording());
-        QVERIFY(h.access->status()->text() != QStringLiteral("Recording saved"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Recording ended: no frame arrived"));
         QVERIFY(h.access->barMessage()->text() != QStringLiteral("Video saved successfully"));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!h.window->recording().currentRecordingPath());
+        h.advance(3.0); // a short message: the steady status returns
+        QCOMPARE(h.access->status()->text(), QStringLiteral("Camera connected"));
     }
 
     void freeSpaceBeforeStarting_data()

@@ -27,6 +27,16 @@ CameraFramePtr corruptFrame()
     return frame;
 }
 
+// YUYV whose driver reports one byte per pixel (a camera declaring 8 bits per pixel): a row
+// read at that stride would run past the frame.
+CameraFramePtr shortStrideFrame()
+{
+    auto frame = std::make_shared<CameraFrame>(*cameraFrame(640, 480, PixelFormat::YUYV));
+    frame->bytesPerLine = 640;
+    frame->data.resize(640 * 480);
+    return frame;
+}
+
 QImage previewImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -117,6 +127,7 @@ TEST(SnapshotPicture, FallsBackToThePreviewAndRefusesAFrozenFrame)
         {"camera frame", {false, cameraFrame(1280, 720), raw, processed}, {}, {1280, 720}},
         {"frozen reconnect frame", {true, cameraFrame(1280, 720), raw, processed}, {}, {}},
         {"unreadable camera frame", {false, corruptFrame(), raw, processed}, {false, 90, 2.0}, {540, 960}},
+        {"stride shorter than a row", {false, shortStrideFrame(), raw, processed}, {}, {960, 540}},
         {"no camera frame", {false, nullptr, raw, processed}, {false, 0, 1.5}, {960, 540}},
         {"only the shown frame", {false, nullptr, QImage(), processed}, {true, 90, 3.0}, {540, 960}},
         {"nothing", {false, nullptr, QImage(), QImage()}, {}, {}},

@@ -49,10 +49,10 @@ class SnapshotWindowTest : public QObject
 
     static QString snap(WindowHarness &h)
     {
-        const QStringList before = photosIn(h.window->saveFolder().outputURL());
+        const QStringList before = photosIn(h.window->saveFolder().folderPath());
         h.window->perform(WindowCommand::SnapPhoto, CommandOrigin::Button);
         h.window->snapshots().finishPendingSnapshots();
-        const QString folder = h.window->saveFolder().outputURL(); // perhaps the safe folder now
+        const QString folder = h.window->saveFolder().folderPath(); // perhaps the safe folder now
         QStringList after = photosIn(folder);
         for (const QString &name : before)
             after.removeAll(name);
@@ -138,7 +138,7 @@ class SnapshotWindowTest : public QObject
         QVERIFY(snap(h).isEmpty());
         QCOMPARE(h.sounds->alerts, 1);
         QCOMPARE(h.access->status()->text(), QStringLiteral("No frame to save."));
-        QCOMPARE(photosIn(h.window->saveFolder().outputURL()), QStringList());
+        QCOMPARE(photosIn(h.window->saveFolder().folderPath()), QStringList());
     }
 
     void nothingToSaveBeforeTheFirstFrame()
@@ -164,7 +164,7 @@ class SnapshotWindowTest : public QObject
         WindowHarness h({camera1080()});
         startWithCameraFrame(h);
         // The pictures folder turns into a file: the default is gone too, the fallback is used.
-        const QString folder = h.window->saveFolder().outputURL();
+        const QString folder = h.window->saveFolder().folderPath();
         QVERIFY(QDir(folder).removeRecursively());
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -172,7 +172,7 @@ class SnapshotWindowTest : public QObject
 
         const QString file = snap(h);
         QVERIFY(!file.isEmpty());
-        const QString fallback = h.window->saveFolder().outputURL();
+        const QString fallback = h.window->saveFolder().folderPath();
         QVERIFY(fallback.endsWith(QStringLiteral("TARNEL/Captures")));
         QVERIFY(file.startsWith(fallback));
         QCOMPARE(openUserDefaults()->value("TarnelOutputFolder").toString(), fallback);
@@ -189,7 +189,7 @@ class SnapshotWindowTest : public QObject
         h.photoFiles->bytesUntilDiskFull = 0;
         QVERIFY(snap(h).isEmpty());
         QCOMPARE(h.access->status()->text(), QStringLiteral("Save failed: Cannot write JPEG"));
-        QVERIFY(photosIn(h.window->saveFolder().outputURL()).isEmpty());
+        QVERIFY(photosIn(h.window->saveFolder().folderPath()).isEmpty());
         QCOMPARE(h.sounds->confirmations, 0);
         QCOMPARE(h.sounds->alerts, 0);
     }
@@ -197,14 +197,14 @@ class SnapshotWindowTest : public QObject
     void folderCommands()
     {
         WindowHarness h({camera1080()});
-        const QString start = h.window->saveFolder().outputURL();
+        const QString start = h.window->saveFolder().folderPath();
         h.window->perform(WindowCommand::OpenSaveFolder, CommandOrigin::Button);
         QCOMPARE(h.openedFolders, QStringList{start});
 
         h.chosenFolder = QDir(start).filePath("../chosen");
         h.access->widgets().chooseFolderButton->click();
         QCOMPARE(h.chooserStart, start);
-        QCOMPARE(h.window->saveFolder().outputURL(), h.chosenFolder);
+        QCOMPARE(h.window->saveFolder().folderPath(), h.chosenFolder);
         QCOMPARE(h.access->status()->text(), QStringLiteral("Save folder changed"));
 
         QFile file(QDir(start).filePath("../a-file"));
@@ -213,14 +213,14 @@ class SnapshotWindowTest : public QObject
         const QString previous = h.chosenFolder;
         h.chosenFolder = file.fileName();
         h.access->widgets().chooseFolderButton->click();
-        QCOMPARE(h.window->saveFolder().outputURL(), previous);
+        QCOMPARE(h.window->saveFolder().folderPath(), previous);
         QCOMPARE(h.sounds->alerts, 1);
         QCOMPARE(h.access->status()->text(),
                  QStringLiteral("Cannot write to selected folder: ") + file.fileName());
 
         h.chosenFolder.clear(); // cancelled
         h.access->widgets().chooseFolderButton->click();
-        QCOMPARE(h.window->saveFolder().outputURL(), previous);
+        QCOMPARE(h.window->saveFolder().folderPath(), previous);
     }
 };
 

@@ -30,12 +30,21 @@ class PrintingDelegate : public QObject, public CameraControllerDelegate
         ++previews;
         lastPreviewSize = preview.image.size();
     }
-    void cameraController(CameraController &, const QString &status) override
+    void cameraConnected(CameraController &) override { print("STATUS connected"); }
+    void cameraStartFailed(CameraController &, const CameraStartError &error) override
     {
-        std::printf("STATUS %s\n", status.toUtf8().constData());
+        print("STATUS start failed (" + std::to_string(int(error.failure)) + "): " + error.error.description);
+    }
+    void cameraLost(CameraController &, const StreamEnd &end) override
+    {
+        print("STATUS lost (" + std::to_string(int(end.cause)) + "): " + end.error.description);
+    }
+
+    static void print(const std::string &line)
+    {
+        std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
-    void cameraController(CameraController &, bool, const std::optional<QString> &) override {}
 
     int previews = 0;
     QSize lastPreviewSize;
@@ -75,8 +84,9 @@ int main(int argc, char **argv)
     const int wantedFrames = option("--frames", "10").toInt();
     const int watchSeconds = option("--watch", "0").toInt();
 
-    auto controller = CameraController::create(makeV4l2CaptureBackend());
-    for (const CameraDevice &device : controller->discoverDevices()) {
+    std::vector<CameraDevice> devices = makeV4l2CaptureBackend()->discoverDevices();
+    sortDevicesForDiscovery(devices);
+    for (const CameraDevice &device : devices) {
         std::printf("CAMERA %s | %s | %s | %s | score %d\n", device.devicePath.c_str(),
                     device.localizedName.c_str(), device.uniqueID.c_str(), device.modelID.c_str(),
                     microscopePriorityScore(device));
@@ -89,6 +99,7 @@ int main(int argc, char **argv)
     }
     std::fflush(stdout);
 
+    auto controller = CameraController::create(makeV4l2CaptureBackend());
     PrintingDelegate delegate;
     controller->setDelegate(&delegate);
     controller->start(uniqueID, resolution);
@@ -99,7 +110,7 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 50);
     std::printf("PREVIEWS %d of %dx%d in %lld ms\n", delegate.previews, delegate.lastPreviewSize.width(),
                 delegate.lastPreviewSize.height(), static_cast<long long>(waited.elapsed()));
-    const QImage full = controller->latestRawCGImage();
+    const QImage full = controller->latestFullImage();
     const QString path = QDir(outFolder).filePath("capture-check.png");
     std::printf("FULL %dx%d saved %s\n", full.width(), full.height(),
                 !full.isNull() && full.save(path) ? path.toUtf8().constData() : "no");

@@ -235,22 +235,24 @@ class RecordedListBackend final : public CaptureBackend
     V4l2CaptureBackend inner_;
 };
 
-TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
+TEST(V4l2StartStatus, EachStartFailureIsReportedWithItsCause)
 {
     tarnel::testing::testApplication();
     struct Case {
         const char *name;
         std::function<void(FakeNode &)> breakNode;
-        QString status;
+        std::optional<CameraStartFailure> failure; // none: connected
+        int code = 0;
     };
     const Case cases[] = {
-        {"works", [](FakeNode &) {}, "Camera connected"},
-        {"open refused", [](FakeNode &n) { n.openErrno = EACCES; }, "Camera start failed: Permission denied"},
+        {"works", [](FakeNode &) {}, std::nullopt},
+        {"open refused", [](FakeNode &n) { n.openErrno = EACCES; }, CameraStartFailure::OpenFailed, EACCES},
         {"no capture", [](FakeNode &n) { n.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING; },
-         "Cannot add camera input."},
-        {"format busy", [](FakeNode &n) { n.setFormatErrno = EBUSY; },
-         "Camera start failed: Device or resource busy"},
-        {"no buffers", [](FakeNode &n) { n.requestBuffersErrno = ENOMEM; }, "Cannot add video output."},
+         CameraStartFailure::InputRefused},
+        {"format busy", [](FakeNode &n) { n.setFormatErrno = EBUSY; }, CameraStartFailure::FormatRejected,
+         EBUSY},
+        {"no buffers", [](FakeNode &n) { n.requestBuffersErrno = ENOMEM; },
+         CameraStartFailure::OutputRefused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +266,13 @@ TEST(V4l2StartStatus, EachStartFailureBecomesItsStatusText)
         controller->start(std::nullopt, {640, 480, 30});
         controller->finishPendingWork();
         tarnel::testing::runUiThreadCalls();
-        EXPECT_EQ(delegate.statuses, std::vector<QString>{c.status});
+        EXPECT_EQ(delegate.connections, c.failure ? 0 : 1);
+        if (!c.failure) {
+            EXPECT_TRUE(delegate.startFailures.empty());
+            continue;
+        }
+        ASSERT_EQ(delegate.startFailures, std::vector{*c.failure});
+        EXPECT_EQ(delegate.startErrors[0].code, c.code);
     }
 }
 
@@ -290,11 +298,11 @@ TEST(V4l2FrameCheck, AFrameOfAnotherSizeThanTheStreamNeverReachesTheWindow)
     };
     deliver(SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 320, 240, 0, 1)->data);
     EXPECT_TRUE(delegate.previews.empty());
-    EXPECT_TRUE(controller->latestRawCGImage().isNull());
+    EXPECT_TRUE(controller->latestFullImage().isNull());
 
     deliver(SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 640, 480, 0, 1)->data);
     EXPECT_EQ(delegate.previews.size(), 1u);
-    EXPECT_EQ(controller->latestRawCGImage().size(), QSize(640, 480));
+    EXPECT_EQ(controller->latestFullImage().size(), QSize(640, 480));
 }
 
 TEST(V4l2LostStream, TheControllerLetsGoOfALostCameraAndSaysSoUnlessStopped)
@@ -303,16 +311,16 @@ TEST(V4l2LostStream, TheControllerLetsGoOfALostCameraAndSaysSoUnlessStopped)
     struct Case {
         const char *name;
         std::function<void(FakeV4l2Device &, CameraController &)> act;
-        std::vector<QString> lost;
+        std::vector<StreamEndCause> lost;
         V4l2StreamOptions options = {};
     };
     const Case cases[] = {
         {"unplugged",
          [](FakeV4l2Device &io, CameraController &) { io.vanish(); },
-         {"The camera was disconnected."}},
+         {StreamEndCause::DeviceLost}},
         {"silent after a restart",
          [](FakeV4l2Device &, CameraController &) {},
-         {"The camera stopped sending pictures."},
+         {StreamEndCause::Stalled},
          {4, 50, 50}},
         {"stopped while streaming", [](FakeV4l2Device &, CameraController &c) { c.stop(); }, {}},
         {"stopped after its stream ended, before the window heard of it",
@@ -339,7 +347,7 @@ TEST(V4l2LostStream, TheControllerLetsGoOfALostCameraAndSaysSoUnlessStopped)
         controller->finishPendingWork();
         tarnel::testing::runUiThreadCalls();
         EXPECT_EQ(delegate.lostStreams, c.lost);
-        EXPECT_EQ(delegate.statuses, std::vector<QString>{"Camera connected"});
+        EXPECT_EQ(delegate.connections, 1);
     }
 }
 

@@ -133,7 +133,7 @@ class MainWindowOverlayTest : public QObject
     {
         MainWindowTestAccess &a = *h->access;
         MainWindowController &w = *h->window;
-        w.session().cameraController(a.camera(), true, QStringLiteral("/tmp/movie.mov"));
+        w.session().recordingStarted(a.camera(), QStringLiteral("/tmp/movie.mov"));
         QVERIFY(a.barShown());
         QCOMPARE(a.badge()->symbol(), QStringLiteral("\u25CF"));
         QVERIFY(a.barMessage()->text().startsWith(QStringLiteral("Recording started  ")));
@@ -147,7 +147,7 @@ class MainWindowOverlayTest : public QObject
         QCOMPARE(a.barBorder().rgb(), TarnelTheme::recordRed.rgb());
 
         // Saved: the success toast, then nothing.
-        w.session().cameraController(a.camera(), false, QStringLiteral("/tmp/movie.mov"));
+        w.session().recordingEnded(a.camera(), RecordingResult::saved(QStringLiteral("/tmp/movie.mov")));
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Video saved successfully"));
         QCOMPARE(a.status()->text(), QStringLiteral("Recording saved"));
         h->advance(2.0);

@@ -7,6 +7,7 @@
 #include "app/core/settings_store.h"
 
 #include <QSignalSpy>
+#include <cerrno>
 
 namespace tarnel
 {
@@ -176,9 +177,8 @@ class MainWindowSessionTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->session().cameraControllerDidLoseStream(a.camera(),
-                                                          QStringLiteral("Camera stopped responding"));
-        QCOMPARE(a.status()->text(), QStringLiteral("Camera stopped responding"));
+        h.window->session().cameraLost(a.camera(), StreamEnd{StreamEndCause::Stalled, {}});
+        QCOMPARE(a.status()->text(), QStringLiteral("The camera stopped sending pictures."));
         QVERIFY(a.holdingLastFrame());
         QCOMPARE(a.barMessage()->text(), unavailableText);
         QVERIFY(!a.hasLastRawFrame());
@@ -195,7 +195,7 @@ class MainWindowSessionTest : public QObject
         // A report that comes after the camera was stopped changes nothing.
         h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);
         const QString status = a.status()->text();
-        h.window->session().cameraControllerDidLoseStream(a.camera(), QStringLiteral("late"));
+        h.window->session().cameraLost(a.camera(), StreamEnd{StreamEndCause::DeviceLost, {}});
         QCOMPARE(a.status()->text(), status);
     }
 
@@ -289,7 +289,7 @@ class MainWindowSessionTest : public QObject
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
         h.deliverFrame();
-        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/clip.mov"));
+        h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/clip.mov"));
         QVERIFY(a.recording());
 
         h.sleepWake->simulateSleep();
@@ -297,13 +297,14 @@ class MainWindowSessionTest : public QObject
         QVERIFY(h.sleepWake->holdsSleepDelay());
         h.advance(1.0);
         QVERIFY(h.sleepWake->holdsSleepDelay());
-        h.window->session().cameraController(a.camera(), false, QStringLiteral("/tmp/clip.mov"));
+        h.window->session().recordingEnded(a.camera(),
+                                           RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
         QVERIFY(!h.sleepWake->holdsSleepDelay());
 
         // A recorder that never reports back does not hold the sleep past the limit.
         h.sleepWake->simulateWake();
         h.advance(0.5);
-        h.window->session().cameraController(a.camera(), true, QStringLiteral("/tmp/clip2.mov"));
+        h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/clip2.mov"));
         h.sleepWake->simulateSleep();
         h.advance(3.9);
         QVERIFY(h.sleepWake->holdsSleepDelay());
@@ -351,23 +352,24 @@ class MainWindowSessionTest : public QObject
         WindowHarness h;
         MainWindowTestAccess &a = *h.access;
         h.finishLaunching();
-        h.window->session().cameraController(a.camera(),
-                                             QStringLiteral("Camera start failed: Device or resource busy"));
+        h.window->session().cameraStartFailed(
+            a.camera(), {CameraStartFailure::FormatRejected, {EBUSY, "Device or resource busy"}});
         QCOMPARE(a.status()->text(), QStringLiteral("Camera start failed: Device or resource busy"));
         QCOMPARE(a.blackMessage()->text().section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("Camera unavailable"));
 
-        h.window->session().cameraController(a.camera(), QStringLiteral("Camera connected"));
+        // A refused stream is told in the status line only.
+        h.window->session().cameraStartFailed(a.camera(), {CameraStartFailure::OutputRefused, {}});
+        QCOMPARE(a.status()->text(), QStringLiteral("Cannot add video output."));
+
+        h.window->session().cameraConnected(a.camera());
         QVERIFY(!a.blackMessageShown());
         QCOMPARE(a.status()->text(), QStringLiteral("Camera connected"));
 
-        // The controller reports a recording both as a status text and as a state change:
-        // the user sees each message once.
-        for (const bool active : {true, false}) {
-            h.window->session().cameraController(a.camera(), active ? QStringLiteral("Recording started")
-                                                                    : QStringLiteral("Recording saved"));
-            h.window->session().cameraController(a.camera(), active, QStringLiteral("/tmp/clip.mov"));
-        }
+        // A recording's start and its saved end: the user sees each message once.
+        h.window->session().recordingStarted(a.camera(), QStringLiteral("/tmp/clip.mov"));
+        h.window->session().recordingEnded(a.camera(),
+                                           RecordingResult::saved(QStringLiteral("/tmp/clip.mov")));
         const QStringList history = h.window->statusLine().recentStatusMessages();
         QCOMPARE(history.filter(QStringLiteral("Recording started")).size(), 1);
         QCOMPARE(history.filter(QStringLiteral("Recording saved")).size(), 1);

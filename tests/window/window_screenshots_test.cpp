@@ -52,7 +52,7 @@ class WindowScreenshotsTest : public QObject
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         shoot("zoomed-rotated-toast");
         h.advance(2.0);
-        h.window->session().cameraController(h.access->camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().recordingStarted(h.access->camera(), QStringLiteral("/tmp/a.mov"));
         h.advance(12.0);
         shoot("recording");
         h.window->session().captureDeviceWasDisconnected(defaultSimulatedMicroscope().device);

@@ -3,6 +3,10 @@
 #include "app/window/preview_container.h"
 #include "app/window/view/region_display.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
 namespace tarnel
 {
 
@@ -11,17 +15,19 @@ QWidget *MainWindowTestAccess::previewContainer() const
     return w.widgets().previewContainer;
 }
 
-WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool demo)
+WindowHarness::WindowHarness(std::vector<SimulatedCameraConfig> cameras, bool demo,
+                             CameraController::Options cameraOptions)
     : system(SimulatedCameraSystem::create(std::move(cameras)))
 {
     MainWindowEnvironment environment;
-    environment.camera = CameraController::create(system->createBackend());
+    environment.camera = CameraController::create(system->createBackend(), std::move(cameraOptions));
     environment.deviceMonitor = system->createMonitor();
     auto sleep = std::make_unique<SimulatedSleepWakeMonitor>();
     sleepWake = sleep.get();
     environment.sleepWake = std::move(sleep);
     auto clock = std::make_unique<ManualUiScheduler>();
     scheduler = clock.get();
+    scheduler->setAfterEachAction([this] { waitForDeviceList(); });
     environment.scheduler = std::move(clock);
     environment.demoMode = demo;
     auto silent = std::make_unique<SilentSoundEffects>();
@@ -58,6 +64,26 @@ WindowHarness::~WindowHarness()
 void WindowHarness::finishLaunching()
 {
     advance(0.4);
+}
+
+void WindowHarness::advance(double seconds)
+{
+    scheduler->advance(seconds);
+    waitForDeviceList();
+}
+
+void WindowHarness::waitForDeviceList()
+{
+    if (!window)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (window->session().isListingDevices() && waited.elapsed() < 10'000) {
+        QCoreApplication::sendPostedEvents();
+        if (window->session().isListingDevices())
+            QThread::msleep(1);
+    }
+    QVERIFY2(!window->session().isListingDevices(), "the camera list never arrived");
 }
 
 void WindowHarness::deliverFrame(int width, int height)

@@ -85,15 +85,20 @@ class MainWindowTestAccess
 };
 
 struct WindowHarness {
+    // `cameraOptions` sets the camera controller's movie writer and file system.
     explicit WindowHarness(std::vector<SimulatedCameraConfig> cameras = {manualMicroscope()},
-                           bool demo = false);
+                           bool demo = false, CameraController::Options cameraOptions = {});
     ~WindowHarness();
 
-    // Runs the first device scan, 0.4 s after construction.
+    // Runs the first device scan, 0.4 s after construction, and waits for its camera list.
     void finishLaunching();
     // Delivers a preview frame as the camera controller would.
     void deliverFrame(int width = 960, int height = 540);
-    void advance(double seconds) { scheduler->advance(seconds); }
+    // Moves the clock; a camera list asked for by a timer that fired is waited for at that
+    // timer's time, as a real one arrives long before the next timer.
+    void advance(double seconds);
+    // Runs the UI thread's queued calls until no camera list is awaited.
+    void waitForDeviceList();
 
     static SimulatedCameraConfig manualMicroscope();
     static SimulatedCameraConfig camera(const std::string &name, const std::string &uniqueID,

@@ -3,6 +3,8 @@
 
 #include "window_test_main.h"
 
+#include "app/core/hidden_temporary_files.h"
+#include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/startup/app_delegate.h"
 #include "app/window/preview_image_view.h"
@@ -16,7 +18,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnel
 {
@@ -53,21 +58,17 @@ class WindowViewsTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void imageViewReportsDoubleClickAndEscape()
+    void imageViewReportsDoubleClick()
     {
         PreviewImageView view;
         view.resize(200, 100);
         int doubleClicks = 0;
-        int escapes = 0;
-        QTest::keyClick(&view, Qt::Key_Escape); // no callback yet: nothing happens
+        QTest::mouseDClick(&view, Qt::LeftButton); // no callback yet: nothing happens
         view.onDoubleClick = [&] { ++doubleClicks; };
-        view.onEscapePressed = [&] { ++escapes; };
         QTest::mouseDClick(&view, Qt::LeftButton);
         QTest::keyClick(&view, Qt::Key_Escape);
-        QTest::keyClick(&view, Qt::Key_A);
         QTest::mouseClick(&view, Qt::LeftButton);
         QCOMPARE(doubleClicks, 1);
-        QCOMPARE(escapes, 1);
 
         view.setImage(QImage(400, 100, QImage::Format_RGB32));
         QCOMPARE(view.imageRect(), QRectF(0, 25, 200, 50)); // proportional, centred
@@ -113,6 +114,23 @@ class WindowViewsTest : public QObject
     void launchWithAndWithoutCameraAccess()
     {
         QFETCH(bool, granted);
+        // A killed run left a temporary in the save folder; its process is gone.
+        QTemporaryDir saveFolder;
+        openUserDefaults()->setValue(outputFolderDefaultsKey, saveFolder.path());
+        const pid_t ended = ::fork();
+        if (ended == 0)
+            ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        const QString leftover =
+            saveFolder.filePath(QStringLiteral(".2026-12-05-143005-042.mov.%1-%2-k2x9q7m1.finishing")
+                                    .arg(ended)
+                                    .arg(QString::fromStdString(currentBootTag())));
+        const QString movie = saveFolder.filePath(QStringLiteral("2026-12-05-143005-042.mov"));
+        for (const QString &path : {leftover, movie}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
         QStringList alerts;
         AppDelegate delegate(std::make_unique<FakeCameraAccessCheck>(granted), [] {
             auto system = SimulatedCameraSystem::create({});
@@ -130,6 +148,9 @@ class WindowViewsTest : public QObject
         delegate.applicationDidFinishLaunching();
         QVERIFY(delegate.mainWindow());
         QVERIFY(delegate.mainWindow()->window()->isVisible());
+        QThreadPool::globalInstance()->waitForDone(); // the start-up sweep, off the UI thread
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(movie));
         if (granted)
             QVERIFY(alerts.isEmpty());
         else

@@ -1,6 +1,7 @@
 #include "app/camera/recording/ffmpeg_movie_writer.h"
 
 #include "app/camera/recording/movie_avio.h"
+#include "app/camera/recording/movie_header_duration.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +10,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 
 namespace tarnel
@@ -53,9 +55,11 @@ class FfmpegMovieWriter final : public MovieWriter
 
     std::optional<MovieWriteError> open(const H264EncoderTuning &tuning);
     std::optional<MovieWriteError> append(const I420ImagePtr &image, std::int64_t timestampNs) override;
-    std::optional<MovieWriteError> finish() override;
+    MovieFinishOutcome finish() override;
 
   private:
+    bool rewriteIfRoom();
+    void stateWrittenLength();
     std::optional<MovieWriteError> openEncoder(const H264EncoderTuning &tuning);
     std::optional<MovieWriteError> sendToEncoder(AVFrame *frame);
     MovieWriteError muxError(int ffmpegError, const char *whatFailed) const;
@@ -75,6 +79,9 @@ class FfmpegMovieWriter final : public MovieWriter
     std::optional<std::int64_t> firstTimestampNs_;
     std::int64_t lastPts_ = -1;
     std::int64_t nextKeyFramePts_ = 0;
+    std::optional<MovieHeaderDuration> headerDuration_;
+    std::int64_t fragmentsEnd_ = 0; // in stream time: where the complete fragments end
+    std::int64_t packetsEnd_ = 0;   // in stream time: where the last packet written ends
     std::optional<MovieWriteError> failure_;
     bool finished_ = false;
 };
@@ -155,7 +162,19 @@ std::optional<MovieWriteError> FfmpegMovieWriter::open(const H264EncoderTuning &
         fileSystem_.remove(settings_.path); // nothing recorded yet: leave no file behind
         return error;
     }
+    avio_flush(io_->context());
+    headerDuration_ = MovieHeaderDuration::locate(io_->file());
     return std::nullopt;
+}
+
+void FfmpegMovieWriter::stateWrittenLength()
+{
+    if (!headerDuration_)
+        return;
+    // The muxer's buffer goes out first: the patch and the muxer must not overlap.
+    avio_flush(io_->context());
+    // A failure here loses nothing but the stated length: the media are in the fragments.
+    headerDuration_->write(io_->file(), fragmentsEnd_ * stream_->time_base.num, stream_->time_base.den);
 }
 
 std::optional<MovieWriteError> FfmpegMovieWriter::sendToEncoder(AVFrame *frame)
@@ -179,16 +198,22 @@ std::optional<MovieWriteError> FfmpegMovieWriter::sendToEncoder(AVFrame *frame)
         av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
         bool keyFrame = packet_->flags & AV_PKT_FLAG_KEY;
+        std::int64_t packetStart = packet_->pts;
+        std::int64_t packetEnd = packet_->pts + packet_->duration;
         result = av_write_frame(muxer_.get(), packet_.get());
         av_packet_unref(packet_.get());
         if (result < 0)
             return muxError(result, "writing the movie failed");
+        packetsEnd_ = std::max(packetsEnd_, packetEnd);
         // A key frame closes the previous fragment, which the muxer has just written out:
-        // put it on the disk so that a power cut keeps it.
-        // Started in the background: a failure loses nothing yet, and a real write error
-        // shows on the next write.
-        if (keyFrame)
+        // state the new length in the header and put both on the disk so that a power cut
+        // keeps them. Started in the background: a failure loses nothing yet, and a real write
+        // error shows on the next write.
+        if (keyFrame) {
+            fragmentsEnd_ = packetStart;
+            stateWrittenLength();
             io_->file().syncSoon();
+        }
     }
 }
 
@@ -237,27 +262,47 @@ std::optional<MovieWriteError> FfmpegMovieWriter::append(const I420ImagePtr &ima
     return std::nullopt;
 }
 
-std::optional<MovieWriteError> FfmpegMovieWriter::finish()
+bool FfmpegMovieWriter::rewriteIfRoom()
+{
+    MovieFile &file = io_->file();
+    const std::int64_t size = file.seek(0, SEEK_END);
+    std::string folder = std::filesystem::path(settings_.path).parent_path().string();
+    const std::optional<std::int64_t> available = fileSystem_.availableBytes(folder.empty() ? "." : folder);
+    if (size < 0 || (available && *available - plainMovieCopyHeadroomBytes < size))
+        return false;
+    return !rewriteAsPlainMovie(file, settings_.path, settings_.container, fileSystem_);
+}
+
+MovieFinishOutcome FfmpegMovieWriter::finish()
 {
     if (finished_)
-        return failure_;
+        return {failure_};
     finished_ = true;
     if (failure_) {
         io_->close();
-        return failure_;
+        return {failure_};
     }
     if (auto error = sendToEncoder(nullptr))
-        return fail(*error);
+        return {fail(*error)};
     int result = av_write_trailer(muxer_.get());
     if (result < 0)
-        return fail(muxError(result, "the movie cannot be completed"));
-    if (int closeError = io_->close(); closeError != 0)
-        return fail(movieWriteErrorForErrno(closeError, "the movie cannot be completed"));
-    // The fragmented movie is complete and playable; the rewrite only makes it an ordinary,
-    // indexed one. If the rewrite cannot be done (no room for the copy), the fragmented movie
-    // stays and nothing is lost.
-    rewriteAsPlainMovie(settings_.path, settings_.container, fileSystem_);
-    return std::nullopt;
+        return {fail(muxError(result, "the movie cannot be completed"))};
+    fragmentsEnd_ = packetsEnd_;
+    stateWrittenLength();
+    // The fragmented movie, complete and playable, is on the disk before anything else happens.
+    int syncError = io_->lastError() != 0 ? io_->lastError() : io_->file().sync();
+    if (syncError != 0) {
+        io_->close();
+        return {fail(movieWriteErrorForErrno(syncError, "the movie cannot be completed"))};
+    }
+    // The rewrite only makes it an ordinary, indexed movie. Without room for the copy, or if
+    // the copy fails, the fragmented movie stays and nothing is lost.
+    MovieFinishOutcome outcome;
+    outcome.keptFragmented = !rewriteIfRoom();
+    int closeError = io_->close();
+    if (closeError != 0 && outcome.keptFragmented)
+        return {fail(movieWriteErrorForErrno(closeError, "the movie cannot be completed"))};
+    return outcome;
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 // leaves a playable file missing at most the last second or two. finish() then rewrites the
 // packets (no re-encoding) into an ordinary, indexed movie under a hidden temporary name in
 // the same folder and renames it over the fragmented one, so the final name always holds a
-// complete movie: the fragmented one until the rename, the ordinary one after it.
+// complete movie: the fragmented one until the rename, the ordinary one after it. The copy is
+// made only when the disk has room for it and some to spare (a stop for low disk space must not
+// fill the disk); otherwise the fragmented movie stays and finish() says so (keptFragmented).
+// While recording, the header's length follows the fragments (movie_header_duration.h).
 
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_writer.h"
@@ -39,9 +42,14 @@ MovieWriterOpenResult openFfmpegMovieWriter(const MovieWriterSettings &settings,
 MovieWriterFactory ffmpegMovieWriterFactory(std::shared_ptr<MovieFileSystem> fileSystem,
                                             H264EncoderTuning tuning = {});
 
-// Rewrites a fragmented movie as an ordinary one in place (through a temporary file and a
-// rename). Used by finish(); on failure the fragmented movie stays as it was.
-std::optional<MovieWriteError> rewriteAsPlainMovie(const std::string &path, MovieContainer container,
-                                                   MovieFileSystem &fileSystem);
+// Room the disk must keep beyond the ordinary copy of a movie: half of what the recording
+// guard stops at, so the copy never takes the space the stop was meant to leave free.
+inline constexpr std::int64_t plainMovieCopyHeadroomBytes = 512LL * 1024 * 1024;
+
+// Rewrites the fragmented movie at `path`, read through `source` (its open descriptor, never
+// reopened by name), as an ordinary one: into a new hidden temporary beside it, renamed over
+// it when complete. Used by finish(); on failure the fragmented movie stays as it was.
+std::optional<MovieWriteError> rewriteAsPlainMovie(MovieFile &source, const std::string &path,
+                                                   MovieContainer container, MovieFileSystem &fileSystem);
 
 } // namespace tarnel

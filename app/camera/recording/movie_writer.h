@@ -43,6 +43,18 @@ struct MovieWriterSettings {
     bool fullRangeColor = true;
 };
 
+// How finishing went. A movie without an error is complete and plays; keptFragmented says it
+// stayed in its crash-safe fragmented form instead of becoming an ordinary indexed movie,
+// because the disk had no room for the ordinary copy (or the copy failed). Such a movie plays
+// everywhere, only slower to seek in some players; the window may tell the user so.
+struct MovieFinishOutcome {
+    std::optional<MovieWriteError> error;
+    bool keptFragmented = false;
+
+    // Callers that only ask whether finishing failed read the outcome as that error.
+    operator std::optional<MovieWriteError>() const { return error; }
+};
+
 class MovieWriter
 {
   public:
@@ -52,7 +64,7 @@ class MovieWriter
     // append fails, every later one fails the same way.
     virtual std::optional<MovieWriteError> append(const I420ImagePtr &image, std::int64_t timestampNs) = 0;
     // Flushes the encoder and leaves a complete, seekable movie at the path.
-    virtual std::optional<MovieWriteError> finish() = 0;
+    virtual MovieFinishOutcome finish() = 0;
 };
 
 struct MovieWriterOpenResult {

@@ -1,27 +1,22 @@
 // Turns the fragmented movie written during recording into an ordinary one: the same packets,
 // no re-encoding, one index (moov) at the end, through a hidden temporary file in the same
-// folder that is renamed over the original only once it is complete.
+// folder that is renamed over the original only once it is complete. The movie is read back
+// through the descriptor that wrote it, with the container's demuxer named rather than guessed
+// from the bytes.
 
 #include "app/camera/recording/ffmpeg_movie_writer.h"
 #include "app/camera/recording/movie_avio.h"
+#include "app/core/hidden_temporary_files.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-#include <filesystem>
-
 namespace tarnel
 {
 namespace
 {
-
-std::string temporaryPathFor(const std::string &path)
-{
-    std::filesystem::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".finishing")).string();
-}
 
 struct InputCloser {
     void operator()(AVFormatContext *f) const { avformat_close_input(&f); }
@@ -61,20 +56,31 @@ std::optional<MovieWriteError> copyPackets(AVFormatContext *input, AVFormatConte
 
 } // namespace
 
-std::optional<MovieWriteError> rewriteAsPlainMovie(const std::string &path, MovieContainer container,
-                                                   MovieFileSystem &fileSystem)
+std::optional<MovieWriteError> rewriteAsPlainMovie(MovieFile &source, const std::string &path,
+                                                   MovieContainer container, MovieFileSystem &fileSystem)
 {
-    AVFormatContext *rawInput = nullptr;
-    if (avformat_open_input(&rawInput, path.c_str(), nullptr, nullptr) < 0)
-        return MovieWriteError{MovieWriteFailure::WriteFailed, "the recorded movie cannot be read back"};
+    const MovieWriteError unreadable{MovieWriteFailure::WriteFailed,
+                                     "the recorded movie cannot be read back"};
+    // One demuxer reads both containers; named, so no other format's reader is ever tried.
+    const AVInputFormat *demuxer = av_find_input_format("mov");
+    MovieReadAvio reader(source);
+    AVFormatContext *rawInput = avformat_alloc_context();
+    if (!demuxer || !rawInput || !reader.context()) {
+        avformat_free_context(rawInput);
+        return unreadable;
+    }
+    rawInput->pb = reader.context();
+    rawInput->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&rawInput, nullptr, demuxer, nullptr) < 0)
+        return unreadable; // rawInput is freed on failure
     std::unique_ptr<AVFormatContext, InputCloser> input(rawInput);
     if (input->nb_streams < 1 || input->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
         return MovieWriteError{MovieWriteFailure::WriteFailed, "the recorded movie has no video"};
 
-    std::string temporaryPath = temporaryPathFor(path);
-    MovieFileOpenResult file = fileSystem.create(temporaryPath);
+    MovieFileOpenResult file = fileSystem.createTemporary(path, movieRewriteTemporaryKind);
     if (!file.file)
         return movieWriteErrorForErrno(file.error, "the movie cannot be rewritten");
+    const std::string temporaryPath = file.path;
     std::optional<MovieWriteError> error;
     {
         MovieAvio io(std::move(file.file));

@@ -1,5 +1,10 @@
 #include "app/camera/recording/movie_file.h"
 
+#include "app/core/free_space.h"
+#include "app/core/hidden_temporary_files.h"
+
+#include <QFile>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -35,6 +40,17 @@ class PosixMovieFile final : public MovieFile
             size -= std::size_t(written);
         }
         return 0;
+    }
+
+    std::int64_t read(std::uint8_t *data, std::size_t size) override
+    {
+        for (;;) {
+            ssize_t got = ::read(fd_, data, size);
+            if (got >= 0)
+                return got;
+            if (errno != EINTR)
+                return -errno;
+        }
     }
 
     std::int64_t seek(std::int64_t offset, int whence) override
@@ -103,10 +119,25 @@ class PosixMovieFileSystem final : public MovieFileSystem
   public:
     MovieFileOpenResult create(const std::string &path) override
     {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
-            return {nullptr, errno};
-        return {std::make_unique<PosixMovieFile>(fd), 0};
+            return {nullptr, errno, path};
+        return {std::make_unique<PosixMovieFile>(fd), 0, path};
+    }
+
+    MovieFileOpenResult createTemporary(const std::string &finalPath, const char *kind) override
+    {
+        // A clash with a fresh random name means someone is guessing: draw again, a few times.
+        constexpr int attempts = 16;
+        int error = EEXIST;
+        for (int attempt = 0; attempt < attempts && error == EEXIST; ++attempt) {
+            std::string path = hiddenTemporaryPathFor(finalPath, kind);
+            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                return {std::make_unique<PosixMovieFile>(fd), 0, path};
+            error = errno;
+        }
+        return {nullptr, error, {}};
     }
 
     int rename(const std::string &from, const std::string &to) override
@@ -124,6 +155,11 @@ class PosixMovieFileSystem final : public MovieFileSystem
     }
 
     int remove(const std::string &path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+    std::optional<std::int64_t> availableBytes(const std::string &folder) override
+    {
+        return systemFreeSpaceProbe().availableBytes(QFile::decodeName(folder.c_str()));
+    }
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/camera/recording/recording_frame_decoder.h"
 
-#include <libyuv/convert.h>
+#include "app/camera/frame_geometry.h"
+#include "app/camera/raw_frame_conversion.h"
+
 #include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
@@ -9,56 +11,6 @@
 
 namespace tarnel
 {
-namespace
-{
-
-std::size_t rawBytesNeeded(const CameraFrame &frame, int stride)
-{
-    std::size_t rows = std::size_t(frame.height);
-    switch (frame.pixelFormat) {
-    case PixelFormat::YUYV:
-        return std::size_t(stride) * rows;
-    case PixelFormat::NV12:
-        return std::size_t(stride) * rows + std::size_t(stride) * ((rows + 1) / 2);
-    case PixelFormat::I420:
-        return std::size_t(stride) * rows + 2 * ((std::size_t(stride) + 1) / 2) * ((rows + 1) / 2);
-    case PixelFormat::MJPEG:
-        break;
-    }
-    return 0;
-}
-
-bool rawToI420(const CameraFrame &frame, I420Image &out)
-{
-    int stride = frame.bytesPerLine > 0
-                     ? frame.bytesPerLine
-                     : (frame.pixelFormat == PixelFormat::YUYV ? frame.width * 2 : frame.width);
-    if (frame.data.size() < rawBytesNeeded(frame, stride))
-        return false; // a short buffer is never read past
-    const std::uint8_t *src = frame.data.data();
-    switch (frame.pixelFormat) {
-    case PixelFormat::YUYV:
-        return libyuv::YUY2ToI420(src, stride, out.y(), out.strideY(), out.u(), out.strideUV(), out.v(),
-                                  out.strideUV(), frame.width, frame.height) == 0;
-    case PixelFormat::NV12:
-        return libyuv::NV12ToI420(src, stride, src + std::size_t(stride) * frame.height, stride, out.y(),
-                                  out.strideY(), out.u(), out.strideUV(), out.v(), out.strideUV(),
-                                  frame.width, frame.height) == 0;
-    case PixelFormat::I420: {
-        int chromaStride = (stride + 1) / 2;
-        const std::uint8_t *u = src + std::size_t(stride) * frame.height;
-        const std::uint8_t *v = u + std::size_t(chromaStride) * ((frame.height + 1) / 2);
-        return libyuv::I420Copy(src, stride, u, chromaStride, v, chromaStride, out.y(), out.strideY(),
-                                out.u(), out.strideUV(), out.v(), out.strideUV(), frame.width,
-                                frame.height) == 0;
-    }
-    case PixelFormat::MJPEG:
-        break;
-    }
-    return false;
-}
-
-} // namespace
 
 bool hasFullRangeColor(PixelFormat format)
 {
@@ -69,10 +21,12 @@ std::shared_ptr<I420Image> RecordingFrameDecoder::decode(const CameraFrame &fram
 {
     if (frame.pixelFormat == PixelFormat::MJPEG)
         return decodeJpeg(frame);
-    if (frame.width <= 0 || frame.height <= 0)
+    // Checked before the picture is allocated for the frame's size.
+    const std::optional<RawFrameLayout> layout = rawFrameLayout(frame);
+    if (!layout)
         return nullptr;
     auto image = std::make_shared<I420Image>(frame.width, frame.height);
-    return rawToI420(frame, *image) ? image : nullptr;
+    return convertRawToI420(*layout, frame.data.data(), *image) ? image : nullptr;
 }
 
 std::shared_ptr<I420Image> RecordingFrameDecoder::decodeJpeg(const CameraFrame &frame)

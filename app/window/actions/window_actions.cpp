@@ -59,6 +59,7 @@ void WindowActions::trigger(WindowCommand command, CommandOrigin origin)
 
 void WindowActions::bindButton(QAbstractButton *button, WindowCommand command)
 {
+    buttons_.emplace_back(button, command);
     connect(button, &QAbstractButton::clicked, this,
             [this, command] { trigger(command, CommandOrigin::Button); });
 }

@@ -7,11 +7,14 @@
 
 #include "app/window/window_command.h"
 
+#include <QAbstractButton>
 #include <QObject>
+#include <QPointer>
 #include <map>
+#include <utility>
+#include <vector>
 
 class QAction;
-class QAbstractButton;
 
 namespace tarnel
 {
@@ -29,12 +32,18 @@ class WindowActions : public QObject
     void trigger(WindowCommand command, CommandOrigin origin);
     // Clicking the button triggers the command.
     void bindButton(QAbstractButton *button, WindowCommand command);
+    // Every button bound so far, with its command, in the order they were bound.
+    const std::vector<std::pair<QPointer<QAbstractButton>, WindowCommand>> &boundButtons() const
+    {
+        return buttons_;
+    }
 
   signals:
     void commandTriggered(WindowCommand command, CommandOrigin origin);
 
   private:
     std::map<WindowCommand, QAction *> actions_;
+    std::vector<std::pair<QPointer<QAbstractButton>, WindowCommand>> buttons_;
     CommandOrigin pendingOrigin_ = CommandOrigin::Menu;
 };
 

@@ -44,10 +44,8 @@ void FullscreenPreview::enterFullscreenPreview()
         if (self)
             self->exitFullscreenPreview();
     };
-    window->onEscapePressed = leave;
     window->onCloseRequested = leave;
     window->imageView()->onDoubleClick = leave;
-    window->imageView()->onEscapePressed = leave;
     if (mainPreview_)
         window->imageView()->setImage(mainPreview_->image());
 
@@ -68,10 +66,8 @@ void FullscreenPreview::exitFullscreenPreview()
     if (!fullscreenWindow)
         return;
     TarnelFullscreenWindow *window = fullscreenWindow;
-    window->onEscapePressed = nullptr;
     window->onCloseRequested = nullptr;
     window->imageView()->onDoubleClick = nullptr;
-    window->imageView()->onEscapePressed = nullptr;
 
     fullscreenWindow = nullptr;
     fullscreenImageView = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // Opening and closing the fullscreen preview. Opening builds a TarnelFullscreenWindow on the main
-// window's screen, starting from the main preview's current image; every way out (Escape, a
-// double click on the image, the toggle command, the desktop closing the window) comes back to
-// exitFullscreenPreview(), which throws the window away. The preview is open exactly when
+// window's screen, starting from the main preview's current image; every way out (a double
+// click on the image, the toggle command, the desktop closing the window, and Escape, which the
+// key filter turns into the exit command) comes back to exitFullscreenPreview(), which throws
+// the window away. The preview is open exactly when
 // fullscreenWindow is set; the seven fields are set and cleared together.
 //
 // The owner draws frames and overlays on the window's preview surface from opened() to closed(),

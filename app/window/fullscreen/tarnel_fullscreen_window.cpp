@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
 #include <algorithm>
@@ -211,17 +210,6 @@ void TarnelFullscreenWindow::presentOn(QScreen *screen)
     raise();
     activateWindow();
     surface_->imageView()->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void TarnelFullscreenWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (onEscapePressed)
-            onEscapePressed();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void TarnelFullscreenWindow::closeEvent(QCloseEvent *event)

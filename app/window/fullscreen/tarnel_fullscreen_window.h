@@ -3,7 +3,8 @@
 // It holds a preview surface of its own (image view, "no camera" message, toast bar), which the
 // overlay presenter draws on like the main preview's, laid out for the whole screen, and a hint
 // that fades out shortly after opening. Built when the preview opens and thrown away when it
-// closes; fullscreen_preview.h decides when.
+// closes; fullscreen_preview.h decides when. Escape, its keyboard way out, is read by the
+// application's key filter (keys/keyboard_shortcut_filter.h).
 //
 // Thread: UI thread only. The hint's delay and fade run on timers of the given scheduler.
 
@@ -36,8 +37,6 @@ class TarnelFullscreenWindow : public QWidget
     explicit TarnelFullscreenWindow(UiScheduler &scheduler);
     ~TarnelFullscreenWindow() override;
 
-    // Escape pressed while the window itself has the keyboard.
-    std::function<void()> onEscapePressed;
     // The desktop closes the window (its close shortcut, a session ending).
     std::function<void()> onCloseRequested;
 
@@ -58,7 +57,6 @@ class TarnelFullscreenWindow : public QWidget
     QLabel *hintLabel() const { return hint_; }
 
   protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

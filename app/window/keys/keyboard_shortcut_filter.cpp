@@ -1,5 +1,7 @@
 #include "app/window/keys/keyboard_shortcut_filter.h"
 
+#include "app/window/fullscreen/tarnel_fullscreen_window.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -62,6 +64,8 @@ ShortcutSituation KeyboardShortcutFilter::currentSituation() const
     situation.suspended = QApplication::activeModalWidget() != nullptr || target_.auxiliaryWindowVisible();
     situation.focus = currentFocus();
     situation.fullscreenOpen = target_.fullscreenPreviewOpen();
+    situation.fullscreenHasKeyboard =
+        situation.fullscreenOpen && qobject_cast<TarnelFullscreenWindow *>(QApplication::activeWindow());
     return situation;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application-wide key filter: sees every key press of the application before the focused
 // widget and the menu shortcuts do, and turns the ones that stand for a window command
-// (shortcut_rules.h) into that command. Installed on the application once by its owner and
+// (shortcut_rules.h) into that command. It is the one place that reads Escape: the fullscreen
+// preview's window and image views leave it alone. Installed on the application once by its owner and
 // removed when the owner destroys it.
 //
 // Thread: UI thread only.

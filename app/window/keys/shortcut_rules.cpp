@@ -1,5 +1,7 @@
 #include "app/window/keys/shortcut_rules.h"
 
+#include "app/window/keys/shortcut_table.h"
+
 namespace tarnel
 {
 namespace
@@ -14,6 +16,34 @@ bool isPrintable(const QString &text)
             return false;
     }
     return true;
+}
+
+// A key that produces a character (its key code is the character), as opposed to Escape and
+// the other special keys.
+bool isCharacterKey(Qt::Key key)
+{
+    return key >= 0x20 && key <= 0x10FFFF;
+}
+
+// Shift only counts where the row asks for it together with Ctrl: for a key without Ctrl it is
+// part of typing the character ("+" is Shift + "="). Alt plays no part in any row.
+bool modifiersMatch(Qt::KeyboardModifiers wanted, Qt::KeyboardModifiers held)
+{
+    if (held & Qt::AltModifier)
+        return false;
+    if (!(wanted & Qt::ControlModifier))
+        return !(held & Qt::ControlModifier);
+    return (held & (Qt::ControlModifier | Qt::ShiftModifier)) ==
+           (wanted & (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool keyMatches(QKeyCombination wanted, int key, const QString &keyText)
+{
+    if (wanted.key() == Qt::Key_unknown || wanted.toCombined() == 0)
+        return false;
+    if (isCharacterKey(wanted.key()))
+        return keyText == shortcutKeyText(wanted.key(), QString());
+    return key == wanted.key();
 }
 
 } // namespace
@@ -31,45 +61,33 @@ QString shortcutKeyText(int key, const QString &text)
 
 std::optional<WindowCommand> shortcutCommandFor(const KeyStroke &stroke, const ShortcutSituation &situation)
 {
-    if (situation.suspended || situation.focus == ShortcutFocus::OpenPopup)
+    if (situation.focus == ShortcutFocus::OpenPopup)
         return std::nullopt;
     // The keypad's "+" is the same "+"; a layout switch is no modifier.
     const Qt::KeyboardModifiers modifiers =
         stroke.modifiers & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     if (modifiers & Qt::MetaModifier)
         return std::nullopt;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool alt = modifiers & Qt::AltModifier;
     const QString keyText = shortcutKeyText(stroke.key, stroke.text);
-
-    if (shift && ctrl) {
-        if (!alt && keyText == QLatin1String("d"))
-            return WindowCommand::ShowDiagnosticReport;
-        return std::nullopt;
+    for (const ShortcutRow &row : shortcutTable()) {
+        if (row.handler != ShortcutHandler::KeyFilter)
+            continue;
+        const bool fullscreenOnly = row.scope == ShortcutScope::FullscreenOpen;
+        if (fullscreenOnly && !situation.fullscreenOpen)
+            continue;
+        // While the help window or a modal window is up the keys are theirs; the fullscreen
+        // window, above them all, keeps its own way out when it has the keyboard.
+        if (situation.suspended && !(fullscreenOnly && situation.fullscreenHasKeyboard))
+            continue;
+        if (!modifiersMatch(row.key.keyboardModifiers(), modifiers))
+            continue;
+        // A text field keeps the characters typed into it.
+        const bool typedKey = isCharacterKey(row.key.key()) && !(modifiers & Qt::ControlModifier);
+        if (typedKey && situation.focus == ShortcutFocus::TextEntry)
+            continue;
+        if (keyMatches(row.key, stroke.key, keyText) || keyMatches(row.alternativeKey, stroke.key, keyText))
+            return row.command;
     }
-    if (alt)
-        return std::nullopt;
-    if (ctrl) {
-        if (keyText == QLatin1String("r"))
-            return WindowCommand::ToggleRecording;
-        if (keyText == QLatin1String("f"))
-            return WindowCommand::ToggleFullscreen;
-        return std::nullopt; // Ctrl + "/", Ctrl + Q and the rest belong to the menu
-    }
-    if (stroke.key == Qt::Key_Escape)
-        return situation.fullscreenOpen ? std::optional(WindowCommand::ExitFullscreen) : std::nullopt;
-    // A text field keeps the characters typed into it.
-    if (situation.focus == ShortcutFocus::TextEntry)
-        return std::nullopt;
-    if (stroke.key == Qt::Key_Space || keyText == QLatin1String(" "))
-        return WindowCommand::SnapPhoto;
-    if (keyText == QLatin1String("+") || keyText == QLatin1String("="))
-        return WindowCommand::ZoomIn;
-    if (keyText == QLatin1String("-") || keyText == QLatin1String("_"))
-        return WindowCommand::ZoomOut;
-    if (keyText == QLatin1String("0"))
-        return WindowCommand::ResetZoom;
     return std::nullopt;
 }
 

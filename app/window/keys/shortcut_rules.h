@@ -1,7 +1,7 @@
 #pragma once
 // Which window command a key press stands for, decided from the key, its modifiers and what the
-// application shows at that moment. Pure rules, no widgets: the key filter gathers the facts and
-// asks here.
+// application shows at that moment, by the keys of the shortcut table (shortcut_table.h). Pure
+// rules, no widgets: the key filter gathers the facts and asks here.
 //
 // Keys are named by their key text: the character the key produces with Shift but without Ctrl
 // or Alt, lower-cased (Shift + "=" reads "+", Ctrl + Shift + D reads "d"). Ctrl plays both the
@@ -36,6 +36,9 @@ struct ShortcutSituation {
     bool suspended = false;
     ShortcutFocus focus = ShortcutFocus::Control;
     bool fullscreenOpen = false;
+    // The fullscreen preview's window has the keyboard: it lies above every other window, so
+    // its own key (Escape) still leaves it while the help window is up.
+    bool fullscreenHasKeyboard = false;
 };
 
 // The key text of a key press (see above); empty when the key produces no character.

@@ -9,13 +9,13 @@
 #include "app/window/tarnel_theme.h"
 #include "app/window/toggle_switch.h"
 #include "app/window/window_layout_metrics.h"
+#include "app/window/zoom_slider.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 
 namespace tarnel
@@ -25,6 +25,14 @@ namespace
 
 using namespace TarnelTheme;
 using namespace layout;
+
+// Tight enough that the whole column, the REC row and a three-line status included, fits the
+// window's default size in every language (CJK fonts have the tallest lines); a smaller window
+// scrolls it.
+constexpr int cardGap = 6;        // between the cards
+constexpr int cardSideInset = 10; // the content's width stays 290
+constexpr int cardTopBottomInset = 8;
+constexpr int cardSpacing = 5; // between the items of a card
 
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -58,8 +66,8 @@ QFrame *card(const QString &titleEn, QLabel *&titleRef)
         QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(cssColor(cardBackground), cssColor(border)));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(7);
+    layout->setContentsMargins(cardSideInset, cardTopBottomInset, cardSideInset, cardTopBottomInset);
+    layout->setSpacing(cardSpacing);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleRef = makeLabel(titleEn, systemFont(13, QFont::Bold), primaryText, box);
     titleRef->setProperty("englishText", titleEn);
@@ -116,10 +124,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     auto *column = new QWidget;
     column->setFixedWidth(controlColumnWidth);
     w.languagePopup = new QComboBox;
-    w.zoomSlider = new QSlider(Qt::Horizontal);
-    w.zoomSlider->setTracking(true);
-    w.zoomSlider->setTickPosition(QSlider::NoTicks);
-    w.zoomSlider->setPageStep(1);
+    w.zoomSlider = new ZoomSlider;
     w.mirrorSwitch = new ToggleSwitch;
     w.rotationSegmented = new SegmentedControl(
         {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")});
@@ -132,7 +137,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
 
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    stack->setSpacing(cardGap);
     stack->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     w.titleLabel = makeLabel(QStringLiteral("TARNEL"), systemFont(22, QFont::Bold), primaryText, column);
@@ -213,12 +218,6 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
             button->setFont(systemFont(15));
         }
         w.zoomSlider->setFixedWidth(190);
-        w.zoomSlider->setStyleSheet(
-            QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                           "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                           "QSlider::handle:horizontal { background: %3; width: 14px; height: 14px;"
-                           " margin: -5px 0; border-radius: 7px; }")
-                .arg(cssColor(buttonBorder), cssColor(blue), cssColor(primaryText)));
         QWidget *line = controlLine(6, {w.zoomOutButton, w.zoomSlider, w.zoomInButton});
         w.originalViewButton = new QPushButton(QStringLiteral("Original View"));
         styleSecondaryButton(w.originalViewButton);

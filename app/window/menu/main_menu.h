@@ -5,15 +5,14 @@
 // shows its key. Titles are looked up in the current language when the menu is built, so a
 // language switch builds it again.
 //
-// The keys of the snapshot, recording, fullscreen and zoom items are read by the application's
-// key filter, which sees them first; the menu only names them. Ctrl + / and Ctrl + Q are the
-// menu's own and work from every window of the application.
+// Items take their titles and keys from the shortcut table (shortcut_table.h). The keys the
+// application's key filter reads (snapshot, recording, fullscreen, zoom) are only named by the
+// menu; Ctrl + / and Ctrl + Q are the menu's own and work from every window of the application.
 //
 // Thread: UI thread only.
 
 #include "app/window/window_command.h"
 
-#include <QKeySequence>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -29,12 +28,8 @@ namespace tarnel
 using WindowActionLookup = std::function<QAction *(WindowCommand)>;
 
 struct MainMenuItem {
-    bool separator = false; // a line between groups; the other fields are unused
-    WindowCommand command = WindowCommand::ShowAbout;
-    QString chineseTitle;
-    QString englishTitle;
-    QKeySequence key;
-    bool keyHandledByFilter = false; // the key filter acts on the key; the menu only shows it
+    bool separator = false;                           // a line between groups; the command is unused
+    WindowCommand command = WindowCommand::ShowAbout; // its title and key: the shortcut table's row
 };
 
 struct MainMenuSection {

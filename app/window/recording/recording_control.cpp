@@ -9,6 +9,7 @@
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/segmented_control.h"
+#include "app/window/session/camera_event_texts.h"
 #include "app/window/status/status_line.h"
 #include "app/window/symbol_icons.h"
 #include "app/window/tarnel_theme.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 namespace tarnel
 {
@@ -62,9 +64,9 @@ void RecordingControl::recordClicked()
     if (!parts_.folder->createOutputFolder(QStringLiteral("无法创建视频文件："),
                                            QStringLiteral("Cannot create video file: ")))
         return;
-    const QString folder = parts_.folder->outputURL();
-    const QString url = captureFilePath(folder, timestampString(), currentVideoFormatExtension());
-    currentRecordingURL_ = url;
+    const QString folder = parts_.folder->folderPath();
+    const QString path = captureFilePath(folder, timestampString(), currentVideoFormatExtension());
+    currentRecordingPath_ = path;
     diskSpaceChecks_.reset();
     recordingStoppedForLowDiskSpace_ = false;
     parts_.status->showTransientStatus(QStringLiteral("正在开始录像…"), QStringLiteral("Starting recording…"),
@@ -77,7 +79,7 @@ void RecordingControl::recordClicked()
         const ViewState &view = *parts_.view;
         camera_->updateMovieOutputViewOptions(view.horizontalMirror(), view.rotationDegrees(),
                                               view.zoomFactor());
-        camera_->startRecording(url);
+        camera_->startRecording(path);
     }
 }
 
@@ -99,7 +101,7 @@ void RecordingControl::stopRecording()
 
 std::optional<std::int64_t> RecordingControl::availableDiskSpace() const
 {
-    return availableDiskSpaceBytes(parts_.folder->outputURL(),
+    return availableDiskSpaceBytes(parts_.folder->folderPath(),
                                    parts_.freeSpace ? *parts_.freeSpace : systemFreeSpaceProbe());
 }
 
@@ -127,7 +129,7 @@ void RecordingControl::checkDiskSpaceDuringRecordingIfNeeded()
     beginStopping();
 }
 
-void RecordingControl::stopActiveRecordingForSessionEnd(bool clearRecordingURL)
+void RecordingControl::stopActiveRecordingForSessionEnd(bool clearRecordingPath)
 {
     if (!isRecording_ && !isStoppingRecording_)
         return;
@@ -135,46 +137,68 @@ void RecordingControl::stopActiveRecordingForSessionEnd(bool clearRecordingURL)
         camera_->stopRecording();
     isRecording_ = false;
     isStoppingRecording_ = false;
-    if (clearRecordingURL)
-        currentRecordingURL_.reset();
+    if (clearRecordingPath)
+        currentRecordingPath_.reset();
     stopRecordingTimer();
     widgets_.recordButton->setEnabled(true);
     updateRecordButton();
 }
 
-void RecordingControl::cameraDidChangeRecording(bool recording, const std::optional<QString> &url)
+void RecordingControl::recordingStarted(const QString &path)
 {
     TARNEL_ASSERT_UI_THREAD();
-    isRecording_ = recording;
-    currentRecordingURL_ = url;
-    if (recording) {
-        isStoppingRecording_ = false;
-        widgets_.recordButton->setEnabled(true);
-        diskSpaceChecks_.reset();
-        startRecordingTimerIfNeeded();
-        updateRecordButton();
-        parts_.status->showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
-                                           recordingMessageSeconds);
-        parts_.overlays->replaceToastWithRecordingBar();
-        return;
-    }
+    isRecording_ = true;
+    currentRecordingPath_ = path;
+    isStoppingRecording_ = false;
+    widgets_.recordButton->setEnabled(true);
+    diskSpaceChecks_.reset();
+    startRecordingTimerIfNeeded();
+    updateRecordButton();
+    parts_.status->showTransientStatus(QStringLiteral("录像已开始"), QStringLiteral("Recording started"),
+                                       recordingMessageSeconds);
+    parts_.overlays->replaceToastWithRecordingBar();
+}
+
+void RecordingControl::returnToIdle()
+{
+    isRecording_ = false;
     stopRecordingTimer();
     isStoppingRecording_ = false;
     widgets_.recordButton->setEnabled(true);
     updateRecordButton();
-    if (recordingStoppedForLowDiskSpace_) {
-        recordingStoppedForLowDiskSpace_ = false;
-        parts_.status->showTransientStatusText(
-            localized(QStringLiteral("磁盘空间不足，录像已停止并保存。"),
-                      QStringLiteral("Disk space was low. Recording stopped and saved.")),
-            5.0);
-    } else if (url) {
-        parts_.status->showTransientStatus(QStringLiteral("录像已保存"), QStringLiteral("Recording saved"),
-                                           recordingMessageSeconds);
-        parts_.overlays->showPreviewToast(
-            QStringLiteral("\u2713"),
-            localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),
-            QStringLiteral("success"), 2.0, false);
+}
+
+void RecordingControl::recordingEnded(const RecordingResult &result)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    returnToIdle();
+    const bool stoppedForLowDiskSpace = std::exchange(recordingStoppedForLowDiskSpace_, false);
+    currentRecordingPath_ = result.hasFile() ? std::optional(result.path) : std::nullopt;
+    switch (result.outcome) {
+    case RecordingResult::Outcome::Saved:
+        // A movie kept in its fragmented form is as playable: the same confirmation.
+        if (stoppedForLowDiskSpace) {
+            parts_.status->showTransientStatusText(
+                localized(QStringLiteral("磁盘空间不足，录像已停止并保存。"),
+                          QStringLiteral("Disk space was low. Recording stopped and saved.")),
+                5.0);
+        } else {
+            parts_.status->showTransientStatus(QStringLiteral("录像已保存"),
+                                               QStringLiteral("Recording saved"), recordingMessageSeconds);
+            parts_.overlays->showPreviewToast(
+                QStringLiteral("\u2713"),
+                localized(QStringLiteral("视频保存成功"), QStringLiteral("Video saved successfully")),
+                QStringLiteral("success"), 2.0, false);
+        }
+        break;
+    case RecordingResult::Outcome::Failed:
+        parts_.status->setSteadyStatusText(recordingFailureMessage(result.error).text());
+        break;
+    case RecordingResult::Outcome::EndedEmpty: {
+        const UserMessage empty = recordingEndedEmptyMessage();
+        parts_.status->showTransientStatus(empty.zh, empty.en, recordingMessageSeconds);
+        break;
+    }
     }
     emit recordingFinished();
 }

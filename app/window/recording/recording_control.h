@@ -14,6 +14,7 @@
 //
 // Thread: UI thread only. The tick runs on a UiTimer holding the control through a QPointer.
 
+#include "app/camera/recording/recording_result.h"
 #include "app/core/recording_guard.h"
 #include "app/core/ui_scheduler.h"
 
@@ -63,15 +64,18 @@ class RecordingControl : public QObject
 
     bool isRecording() const { return isRecording_; }
     bool isStoppingRecording() const { return isStoppingRecording_; }
-    const std::optional<QString> &currentRecordingURL() const { return currentRecordingURL_; }
+    // The file of the current or last recording; none once a recording left no file.
+    const std::optional<QString> &currentRecordingPath() const { return currentRecordingPath_; }
 
     void recordClicked();
     void stopRecording();
     // A session ends while recording: the recording is stopped and the controls reset.
-    void stopActiveRecordingForSessionEnd(bool clearRecordingURL);
+    void stopActiveRecordingForSessionEnd(bool clearRecordingPath);
 
-    // The camera controller reports that a recording started or ended.
-    void cameraDidChangeRecording(bool recording, const std::optional<QString> &url);
+    // The camera controller reports that a recording started, or how it ended. Only a saved
+    // movie is announced as saved; a failure shows its cause, an empty recording says so.
+    void recordingStarted(const QString &path);
+    void recordingEnded(const RecordingResult &result);
 
     void updateRecordButton();
     QString formattedRecordingElapsedTime() const;
@@ -92,6 +96,7 @@ class RecordingControl : public QObject
     void beginStopping();
     void startRecordingTimerIfNeeded();
     void stopRecordingTimer();
+    void returnToIdle();
 
     Widgets widgets_;
     std::shared_ptr<CameraController> camera_;
@@ -100,7 +105,7 @@ class RecordingControl : public QObject
 
     bool isRecording_ = false;
     bool isStoppingRecording_ = false;
-    std::optional<QString> currentRecordingURL_;
+    std::optional<QString> currentRecordingPath_;
     std::unique_ptr<UiTimer> recordingTimer_;
     std::optional<double> recordingStartTime_;
     DiskSpaceCheckSchedule diskSpaceChecks_;

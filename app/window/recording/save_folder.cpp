@@ -35,7 +35,7 @@ bool openWithDesktop(const QString &folder)
 
 SaveFolder::SaveFolder(StatusLine &status, SoundEffects &sounds, Desktop desktop, QWidget *dialogParent)
     : status_(status), sounds_(sounds), desktop_(std::move(desktop)), dialogParent_(dialogParent),
-      outputURL_(safeOutputURLFromSavedOrDefault())
+      folderPath_(safeOutputURLFromSavedOrDefault())
 {
     if (!desktop_.chooseDirectory)
         desktop_.chooseDirectory = chooseWithDialog;
@@ -45,8 +45,8 @@ SaveFolder::SaveFolder(StatusLine &status, SoundEffects &sounds, Desktop desktop
 
 bool SaveFolder::ensureOutputFolderReady()
 {
-    const OutputFolderCheck check = tarnel::ensureOutputFolderReady(outputURL_);
-    outputURL_ = check.folder;
+    const OutputFolderCheck check = tarnel::ensureOutputFolderReady(folderPath_);
+    folderPath_ = check.folder;
     if (check.alert)
         sounds_.playAlert();
     if (check.message)
@@ -57,7 +57,7 @@ bool SaveFolder::ensureOutputFolderReady()
 bool SaveFolder::createOutputFolder(const QString &failureZh, const QString &failureEn)
 {
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(outputURL_).toStdString(), error);
+    std::filesystem::create_directories(QFile::encodeName(folderPath_).toStdString(), error);
     if (!error)
         return true;
     status_.setSteadyStatusText(localized(failureZh, failureEn) + QString::fromStdString(error.message()));
@@ -67,17 +67,17 @@ bool SaveFolder::createOutputFolder(const QString &failureZh, const QString &fai
 void SaveFolder::openFolderClicked()
 {
     if (ensureOutputFolderReady())
-        desktop_.openInFileManager(outputURL_);
+        desktop_.openInFileManager(folderPath_);
 }
 
 void SaveFolder::chooseFolderClicked()
 {
-    const QString chosen = desktop_.chooseDirectory(dialogParent_, outputURL_);
+    const QString chosen = desktop_.chooseDirectory(dialogParent_, folderPath_);
     if (chosen.isEmpty())
         return; // cancelled
     const FolderChoiceResult result = applyChosenOutputFolder(chosen);
     if (result.accepted) {
-        outputURL_ = result.folder;
+        folderPath_ = result.folder;
         status_.showTransientStatus(QStringLiteral("保存文件夹已更改"), QStringLiteral("Save folder changed"),
                                     folderChangedSeconds);
         return;

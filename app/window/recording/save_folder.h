@@ -33,7 +33,7 @@ class SaveFolder
                QWidget *dialogParent = nullptr);
 
     // The save folder: the saved one, else the default, else the fallback (settings rules).
-    const QString &outputURL() const { return outputURL_; }
+    const QString &folderPath() const { return folderPath_; }
 
     // True when the folder takes files, perhaps after switching to the safe folder; reports
     // every problem in the status line (and beeps when nothing is usable).
@@ -51,7 +51,7 @@ class SaveFolder
     SoundEffects &sounds_;
     Desktop desktop_;
     QWidget *dialogParent_;
-    QString outputURL_;
+    QString folderPath_;
 };
 
 } // namespace tarnel

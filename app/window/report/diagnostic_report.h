@@ -39,7 +39,7 @@ struct DiagnosticReportFacts {
     QString photoExtension;                          // "jpg" or "png"
     bool isRecording = false;
     bool isStoppingRecording = false;
-    std::optional<QString> currentRecordingPath; // the current or last recording's file
+    std::optional<QString> currentRecordingPath; // the file being recorded, or the last one while it exists
 
     double zoomFactor = 1.0;
     bool horizontalMirror = false;

@@ -8,6 +8,7 @@
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
+#include "app/window/session/camera_event_texts.h"
 #include "app/window/status/status_line.h"
 #include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
@@ -91,6 +92,7 @@ void CameraSessionFlow::shutDown()
     }
     autoReconnectWorkItem_->stop();
     sleepDelayReleaseWorkItem_->stop();
+    cancelDeviceListing();
     acceptsCameraFrames_ = false;
     if (!parts_.camera)
         return;
@@ -128,11 +130,40 @@ void CameraSessionFlow::showReconnecting()
             QStringLiteral("正在重新连接..."), QStringLiteral("Reconnecting..."));
 }
 
+void CameraSessionFlow::listDevices(DeviceListAnswer answer)
+{
+    const std::uint64_t request = ++deviceListRequest_;
+    if (!parts_.camera) {
+        (this->*answer)({});
+        return;
+    }
+    listingDevices_ = true;
+    QPointer<CameraSessionFlow> self(this);
+    parts_.camera->listDevices([self, request, answer](std::vector<CameraDevice> devices) {
+        if (!self || request != self->deviceListRequest_)
+            return; // a later request, an unplug or a sleep came since
+        self->listingDevices_ = false;
+        (self.data()->*answer)(std::move(devices));
+    });
+}
+
+void CameraSessionFlow::cancelDeviceListing()
+{
+    ++deviceListRequest_;
+    listingDevices_ = false;
+}
+
 void CameraSessionFlow::refreshDevicesAndStart()
 {
     TARNEL_ASSERT_UI_THREAD();
     autoReconnectWorkItem_->stop();
-    devices_ = parts_.camera ? parts_.camera->discoverDevices() : std::vector<CameraDevice>{};
+    listDevices(&CameraSessionFlow::startWithDevices);
+}
+
+void CameraSessionFlow::startWithDevices(std::vector<CameraDevice> devices)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    devices_ = std::move(devices);
     QComboBox *devicePopup = parts_.devicePopup;
     devicePopup->clear();
     disconnect(devicePopup, &QComboBox::activated, this, &CameraSessionFlow::deviceChanged);
@@ -270,6 +301,7 @@ void CameraSessionFlow::endSessionForUnplugOrSleep()
     waitingForMicroscopeReconnect_ = true;
     reconnectRetryCount_ = 0;
     autoReconnectWorkItem_->stop();
+    cancelDeviceListing();
     if (parts_.observer)
         parts_.observer->cameraSessionEnded();
     acceptsCameraFrames_ = false;
@@ -332,13 +364,20 @@ bool CameraSessionFlow::isReconnectPending() const
 
 void CameraSessionFlow::runAutoReconnectCheck()
 {
-    devices_ = parts_.camera ? parts_.camera->discoverDevices() : std::vector<CameraDevice>{};
-    const bool microscopeFound = std::any_of(devices_.begin(), devices_.end(), isMicroscope);
+    listDevices(&CameraSessionFlow::autoReconnectCheckListed);
+}
+
+void CameraSessionFlow::autoReconnectCheckListed(std::vector<CameraDevice> devices)
+{
+    const bool microscopeFound = std::any_of(devices.begin(), devices.end(), isMicroscope);
     if (microscopeFound || !waitingForMicroscopeReconnect_) {
+        // The list just taken is the refresh's list: no second listing.
         waitingForMicroscopeReconnect_ = false;
-        refreshDevicesAndStart();
+        autoReconnectWorkItem_->stop();
+        startWithDevices(std::move(devices));
         return;
     }
+    devices_ = std::move(devices);
     // Give up quietly after the first check and five retries; Refresh starts over.
     if (reconnectRetryCount_ < maximumReconnectRetries) {
         ++reconnectRetryCount_;
@@ -417,49 +456,40 @@ void CameraSessionFlow::previewImageArrived(CameraController &, const RegionPrev
         parts_.observer->cameraFrameShown();
 }
 
-void CameraSessionFlow::cameraController(CameraController &, const QString &didChangeStatus)
+void CameraSessionFlow::cameraConnected(CameraController &)
 {
     TARNEL_ASSERT_UI_THREAD();
-    handleControllerStatus(didChangeStatus);
+    if (!parts_.overlays->isHoldingLastFrameDuringReconnect())
+        parts_.overlays->dismissBlackMessage();
+    else
+        showReconnecting();
+    parts_.status->setSteadyStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"));
 }
 
-// The controller localises its texts when it posts them; the language may have changed since,
-// so they are recognised in every language.
-void CameraSessionFlow::handleControllerStatus(const QString &status)
+void CameraSessionFlow::cameraStartFailed(CameraController &, const CameraStartError &error)
 {
-    if (isTextInAnyLanguage(status, QStringLiteral("Camera 已连接"), QStringLiteral("Camera connected"))) {
-        if (!parts_.overlays->isHoldingLastFrameDuringReconnect())
-            parts_.overlays->dismissBlackMessage();
-        else
-            showReconnecting();
-        parts_.status->setSteadyStatus(QStringLiteral("摄像头已连接"), QStringLiteral("Camera connected"));
-    } else if (isTextInAnyLanguage(status, QStringLiteral("录像已开始"),
-                                   QStringLiteral("Recording started")) ||
-               isTextInAnyLanguage(status, QStringLiteral("录像已保存"), QStringLiteral("Recording saved"))) {
-        // The recording's own report shows these, once.
-    } else if (isTextInAnyLanguage(
-                   status, QStringLiteral("未找到摄像头。请插入显微镜后点击刷新。"),
-                   QStringLiteral("No camera found. Connect the microscope and click Refresh.")) ||
-               startsWithTextInAnyLanguage(status, QStringLiteral("摄像头启动失败："),
-                                           QStringLiteral("Camera start failed: "))) {
+    TARNEL_ASSERT_UI_THREAD();
+    if (cameraStartFailureShowsUnavailable(error.failure))
         showUnavailable();
-        parts_.status->setSteadyStatusText(status);
-    } else {
-        parts_.status->setSteadyStatusText(status);
-    }
+    parts_.status->setSteadyStatusText(cameraStartFailureMessage(error).text());
 }
 
-void CameraSessionFlow::cameraController(CameraController &, bool didChangeRecording,
-                                         const std::optional<QString> &url)
+void CameraSessionFlow::recordingStarted(CameraController &, const QString &path)
 {
     TARNEL_ASSERT_UI_THREAD();
-    parts_.recording->cameraDidChangeRecording(didChangeRecording, url);
+    parts_.recording->recordingStarted(path);
+}
+
+void CameraSessionFlow::recordingEnded(CameraController &, const RecordingResult &result)
+{
+    TARNEL_ASSERT_UI_THREAD();
+    parts_.recording->recordingEnded(result);
 }
 
 // The stream ended by itself (a stall the engine gave up on, a device error, or an unplug the
 // hotplug monitor has not reported yet): the camera is lost, as after an unplug, and the
 // reconnect checks look for it again.
-void CameraSessionFlow::cameraControllerDidLoseStream(CameraController &, const QString &reason)
+void CameraSessionFlow::cameraLost(CameraController &, const StreamEnd &end)
 {
     TARNEL_ASSERT_UI_THREAD();
     if (!acceptsCameraFrames_)
@@ -468,7 +498,7 @@ void CameraSessionFlow::cameraControllerDidLoseStream(CameraController &, const 
     endSessionForUnplugOrSleep();
     parts_.view->clearLastRawFrame();
     showUnavailable();
-    parts_.status->setSteadyStatusText(reason);
+    parts_.status->setSteadyStatusText(cameraLostMessage(end).text());
     scheduleAutoReconnect(reconnectRetryInterval);
 }
 

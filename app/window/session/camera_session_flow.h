@@ -5,7 +5,9 @@
 // sees of it goes to the overlay presenter and the status line; frames go to the view state.
 //
 // Thread: UI thread only. Delays run on UiTimers holding the flow through a QPointer; the
-// device monitor and the sleep monitor call in on the UI thread.
+// device monitor and the sleep monitor call in on the UI thread. The camera list is asked of
+// the controller, which lists on its session queue; the answer comes back later on the UI
+// thread, and only the newest request's answer is used.
 
 #include "app/camera/camera_controller_delegate.h"
 #include "app/camera/camera_device.h"
@@ -74,11 +76,13 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
 
     // CameraControllerDelegate
     void previewImageArrived(CameraController &controller, const RegionPreviewImage &preview) override;
-    void cameraController(CameraController &controller, const QString &didChangeStatus) override;
-    void cameraController(CameraController &controller, bool didChangeRecording,
-                          const std::optional<QString> &url) override;
-    void cameraControllerDidLoseStream(CameraController &controller, const QString &reason) override;
+    void cameraConnected(CameraController &controller) override;
+    void cameraStartFailed(CameraController &controller, const CameraStartError &error) override;
+    void cameraLost(CameraController &controller, const StreamEnd &end) override;
+    void recordingStarted(CameraController &controller, const QString &path) override;
+    void recordingEnded(CameraController &controller, const RecordingResult &result) override;
 
+    // Asks for the camera list; when it arrives, fills the pop-ups and starts the camera.
     void refreshDevicesAndStart();
     void startSelectedCamera();
     const CameraDevice *selectedCameraDevice() const;
@@ -97,12 +101,18 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
     qint64 reconnectRetryCount() const { return reconnectRetryCount_; }
     bool isReconnectPending() const;
     bool acceptsCameraFrames() const { return acceptsCameraFrames_; }
+    // A camera list was asked for and has not arrived yet.
+    bool isListingDevices() const { return listingDevices_; }
 
   private:
     void showUnavailable();
     void showReconnecting();
-    void handleControllerStatus(const QString &status);
+    using DeviceListAnswer = void (CameraSessionFlow::*)(std::vector<CameraDevice> devices);
+    void listDevices(DeviceListAnswer answer);
+    void cancelDeviceListing();
+    void startWithDevices(std::vector<CameraDevice> devices);
     void runAutoReconnectCheck();
+    void autoReconnectCheckListed(std::vector<CameraDevice> devices);
     void releaseSleepDelayWhenRecordingFinished();
     void recordingFinished();
     void endSessionForUnplugOrSleep();
@@ -119,6 +129,8 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
     bool waitingForMicroscopeReconnect_ = false;
     bool acceptsCameraFrames_ = false; // false from the flow's stop() of the camera to its next start()
     bool sleepDelayAwaitsRecordingEnd_ = false;
+    std::uint64_t deviceListRequest_ = 0; // numbers the requests; only the newest answer counts
+    bool listingDevices_ = false;
 };
 
 } // namespace tarnel

@@ -1,6 +1,7 @@
 #include "app/window/shortcut_help/shortcut_help_window.h"
 
 #include "app/core/localization.h"
+#include "app/window/keys/shortcut_table.h"
 #include "app/window/tarnel_theme.h"
 
 #include <QFontDatabase>
@@ -24,6 +25,13 @@ constexpr int keyColumnWidth = 150;
 constexpr int actionColumnX = 240;
 constexpr int actionColumnWidth = 220;
 constexpr int lineHeight = 20;
+constexpr int okButtonAreaHeight = 60; // the button and the margin below it
+
+// The OK button's top, 12 above where the row after the last would start.
+int okButtonTop(int rows)
+{
+    return rowTop + rows * rowStep - 12;
+}
 
 QString qss(const QColor &color)
 {
@@ -51,21 +59,25 @@ QLabel *placedLabel(QWidget *parent, const QString &text, const QFont &font, con
 
 } // namespace
 
-const std::array<ShortcutHelpRow, 7> ShortcutHelpWindow::rows = {{
-    {"Space", "拍照", "Snap Photo"},
-    {"Ctrl + R", "开始 / 停止录像", "Start / Stop Recording"},
-    {"Ctrl + F", "进入 / 退出全屏", "Enter / Exit Fullscreen"},
-    {"Esc", "退出全屏", "Exit Fullscreen"},
-    {"+", "放大", "Zoom In"},
-    {"-", "缩小", "Zoom Out"},
-    {"0", "重置缩放", "Reset Zoom"},
-}};
+int ShortcutHelpWindow::listedRowCount()
+{
+    int count = 0;
+    for (const ShortcutRow &row : shortcutTable())
+        count += row.listedInHelp();
+    return count;
+}
+
+int ShortcutHelpWindow::windowHeight()
+{
+    // Seven rows make the window 380 high; each further row adds its step.
+    return okButtonTop(listedRowCount()) + okButtonAreaHeight;
+}
 
 ShortcutHelpWindow::ShortcutHelpWindow(QWidget *parent) : QDialog(parent)
 {
     const QString title = localized(QStringLiteral("键盘快捷键"), QStringLiteral("Keyboard Shortcuts"));
     setWindowTitle(title);
-    setFixedSize(windowWidth, windowHeight);
+    setFixedSize(windowWidth, windowHeight());
     setModal(false);
     QPalette background = palette();
     background.setColor(QPalette::Window, windowBackground);
@@ -90,19 +102,21 @@ ShortcutHelpWindow::ShortcutHelpWindow(QWidget *parent) : QDialog(parent)
     keyFont.setWeight(QFont::Medium);
     const QFont actionFont = systemFont(13, QFont::Normal);
     int top = rowTop;
-    for (const ShortcutHelpRow &row : rows) {
-        placedLabel(this, QString::fromUtf8(row.key), keyFont, bodyText,
+    for (const ShortcutRow &row : shortcutTable()) {
+        if (!row.listedInHelp())
+            continue;
+        // Key names are this platform's and stay as they are in every language.
+        placedLabel(this, QString::fromUtf8(row.keyName), keyFont, bodyText,
                     QRect(keyColumnX, top, keyColumnWidth, lineHeight), Qt::AlignLeft);
-        placedLabel(
-            this, localized(QString::fromUtf8(row.chineseAction), QString::fromUtf8(row.englishAction)),
-            actionFont, bodyText, QRect(actionColumnX, top, actionColumnWidth, lineHeight), Qt::AlignLeft);
+        placedLabel(this, row.label(), actionFont, bodyText,
+                    QRect(actionColumnX, top, actionColumnWidth, lineHeight), Qt::AlignLeft);
         top += rowStep;
     }
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     // The button's place is 120 x 32 right below the last row; a push button here fills its
     // whole frame, so it keeps a little room above and below to stay clear of that row.
-    okButton_->setGeometry(QRect(200, 320, 120, 32).adjusted(0, 4, 0, -2));
+    okButton_->setGeometry(QRect(200, okButtonTop(listedRowCount()), 120, 32).adjusted(0, 4, 0, -2));
     okButton_->setDefault(true);
     okButton_->setAutoDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::close);

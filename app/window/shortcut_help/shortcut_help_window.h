@@ -1,34 +1,29 @@
 #pragma once
-// The "Keyboard Shortcuts" help window: a small fixed-size window listing the keys with their
-// actions and an OK button (Return presses it), and its owner, which shows at most one of them
-// and forgets it once it is closed. Texts are looked up in the current language when the
-// window is built; key names are this platform's and stay untranslated.
+// The "Keyboard Shortcuts" help window: a small fixed-size window listing the keys of the
+// shortcut table (shortcut_table.h) with their actions and an OK button (Return presses it), and its owner,
+// which shows at most one of them and forgets it once it is closed. Texts are looked up in the current
+// language when the window is built; key names are this platform's and stay untranslated.
 //
 // Thread: UI thread only.
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <array>
 
 class QPushButton;
 
 namespace tarnel
 {
 
-struct ShortcutHelpRow {
-    const char *key; // shown as it is
-    const char *chineseAction;
-    const char *englishAction;
-};
-
 class ShortcutHelpWindow : public QDialog
 {
     Q_OBJECT
   public:
     static constexpr int windowWidth = 520;
-    static constexpr int windowHeight = 380;
-    static const std::array<ShortcutHelpRow, 7> rows;
+    // Tall enough for every listed row: 380 for seven.
+    static int windowHeight();
+    // The rows of the shortcut table the window lists.
+    static int listedRowCount();
 
     explicit ShortcutHelpWindow(QWidget *parent = nullptr);
 

@@ -1,25 +1,49 @@
 #include "app/window/snapshot/photo_file_writer.h"
 
-#include <QRandomGenerator>
-#include <filesystem>
+#include "app/core/hidden_temporary_files.h"
+#include "app/core/localization.h"
 
 namespace tarnel
 {
 
+namespace
+{
+
+// The description of each code, in its two source languages.
+struct CodeText {
+    int code;
+    const char *zh;
+    const char *en;
+};
+
+constexpr CodeText codeTexts[] = {
+    {1, "无法创建 JPEG 文件", "Cannot create JPEG destination"},
+    {2, "无法写入 JPEG", "Cannot write JPEG"},
+    {3, "无法创建 PNG 文件", "Cannot create PNG destination"},
+    {4, "无法写入 PNG", "Cannot write PNG"},
+};
+
+const CodeText *codeTextFor(int code)
+{
+    for (const CodeText &text : codeTexts) {
+        if (text.code == code)
+            return &text;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString PhotoWriteError::description() const
 {
-    switch (code) {
-    case 1:
-        return QStringLiteral("Cannot create JPEG destination");
-    case 2:
-        return QStringLiteral("Cannot write JPEG");
-    case 3:
-        return QStringLiteral("Cannot create PNG destination");
-    case 4:
-        return QStringLiteral("Cannot write PNG");
-    default:
-        return QStringLiteral("Unknown error");
-    }
+    const CodeText *text = codeTextFor(code);
+    return text ? QString::fromUtf8(text->en) : QStringLiteral("Unknown error");
+}
+
+QString PhotoWriteError::localizedDescription() const
+{
+    const CodeText *text = codeTextFor(code);
+    return text ? localized(QString::fromUtf8(text->zh), QString::fromUtf8(text->en)) : description();
 }
 
 PhotoWriteError cannotCreateDestination(PhotoFormat format)
@@ -32,21 +56,13 @@ PhotoWriteError cannotWrite(PhotoFormat format)
     return PhotoWriteError{format == PhotoFormat::Jpeg ? 2 : 4};
 }
 
-std::string temporaryPhotoPath(const std::string &path)
-{
-    const std::filesystem::path target(path);
-    const QString tag = QString::number(QRandomGenerator::global()->generate64(), 36);
-    const std::string name = "." + target.filename().string() + "." + tag.toStdString() + ".tmp";
-    return (target.parent_path() / name).string();
-}
-
 std::optional<PhotoWriteError> writeFileAtomically(const std::vector<std::uint8_t> &bytes, PhotoFormat format,
                                                    const std::string &path, MovieFileSystem &files)
 {
-    const std::string temporary = temporaryPhotoPath(path);
-    MovieFileOpenResult opened = files.create(temporary);
+    MovieFileOpenResult opened = files.createTemporary(path, photoTemporaryKind);
     if (!opened.file)
         return cannotCreateDestination(format);
+    const std::string temporary = opened.path;
     // The data reaches the disk before the rename makes it visible under the final name.
     int error = opened.file->write(bytes.data(), bytes.size());
     if (error == 0)

@@ -1,7 +1,9 @@
 #pragma once
 // Saves a photo under its final name without ever showing a partial file there: the picture
-// is encoded in memory, written to a hidden temporary file in the same folder, synced to the
-// disk and renamed over the final name in one step. A name that exists already (a second
+// is encoded in memory, written to a new hidden temporary file in the same folder (an
+// unpredictable name, created exclusively: hidden_temporary_files.h), synced to the disk and
+// renamed over the final name in one step; a link planted at the final name is replaced, never
+// written through. A name that exists already (a second
 // photo in the same millisecond) is replaced, atomically. On any failure the temporary file
 // is removed again.
 //
@@ -25,6 +27,8 @@ struct PhotoWriteError {
     static constexpr const char *domain = "Tarnel";
     int code = 0;
     QString description() const;
+    // The description in the current language, for the user.
+    QString localizedDescription() const;
     bool operator==(const PhotoWriteError &) const = default;
 };
 
@@ -38,8 +42,5 @@ std::optional<PhotoWriteError> savePhoto(const SnapshotPicture &picture, PhotoFo
 // The same for bytes already encoded.
 std::optional<PhotoWriteError> writeFileAtomically(const std::vector<std::uint8_t> &bytes, PhotoFormat format,
                                                    const std::string &path, MovieFileSystem &files);
-
-// The hidden temporary name beside `path`: "." + file name + "." + a random tag + ".tmp".
-std::string temporaryPhotoPath(const std::string &path);
 
 } // namespace tarnel

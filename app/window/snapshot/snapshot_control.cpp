@@ -56,7 +56,7 @@ void SnapshotControl::takeSnapshot(const QString &source)
         return; // already reported
     if (!parts_.folder->createOutputFolder(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")))
         return;
-    const QString folder = parts_.folder->outputURL();
+    const QString folder = parts_.folder->folderPath();
     const QString extension = currentPhotoFormatExtension();
     PhotoJob job;
     job.sources = std::move(sources);
@@ -97,7 +97,7 @@ void SnapshotControl::photoFinished(const PhotoResult &result)
     case PhotoResult::Outcome::Failed:
         parts_.status->setSteadyStatusText(
             localized(QStringLiteral("保存失败："), QStringLiteral("Save failed: ")) +
-            result.error.description());
+            result.error.localizedDescription());
         return;
     }
 }
@@ -115,8 +115,8 @@ void SnapshotControl::photoFormatChanged()
 void SnapshotControl::refreshPhotoFormatSelection()
 {
     SegmentedControl *segments = parts_.photoFormatSegmented;
-    segments->setLabel(0, QStringLiteral("JPG"));
-    segments->setLabel(1, QStringLiteral("PNG"));
+    segments->setLabel(0, localized(QStringLiteral("JPG"), QStringLiteral("JPG")));
+    segments->setLabel(1, localized(QStringLiteral("PNG"), QStringLiteral("PNG")));
     segments->setSelectedSegment(currentPhotoFormatExtension() == QLatin1String("png") ? 1 : 0);
 }
 
