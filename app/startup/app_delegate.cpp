@@ -43,7 +43,7 @@ void AppDelegate::applicationDidFinishLaunching()
                       platform_texts::cameraPermissionAdvice.english()));
     mainWindow_ = std::make_unique<MainWindowController>(makeEnvironment_());
     mainWindow_->showWindow();
-    sweepSaveFolderInBackground(mainWindow_->saveFolder().outputURL());
+    sweepSaveFolderInBackground(mainWindow_->saveFolder().folderPath());
 }
 
 void AppDelegate::sweepSaveFolderInBackground(const QString &folder)

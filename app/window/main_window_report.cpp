@@ -35,7 +35,7 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
 
     // The folder this window saves into, described as it is: reading it corrects no setting and
     // creates no folder (a drive unplugged for now must not lose the user's choice).
-    facts.saveFolderPath = folder_->outputURL();
+    facts.saveFolderPath = folder_->folderPath();
     facts.saveFolderWritable = isWritableExistingDirectory(facts.saveFolderPath);
     const FreeSpaceProbe &volume = env_.freeSpace ? *env_.freeSpace : systemFreeSpaceProbe();
     facts.availableSpaceBytes = volume.availableBytes(facts.saveFolderPath);

@@ -109,6 +109,7 @@ const char *const expectedKeys[] = {
     "Camera detected · Reconnecting...",
     "Camera disconnected · Waiting to reconnect...",
     "Device disconnected. Please reconnect the device.",
+    "Recording saved. Too little free space to index it: it plays, but seeking may be slow.",
     "Disk space was low. Recording stopped and saved.",
     "Disk space is low. Recording stopped automatically. Available: ",
     "Not enough disk space to start recording. Available: ",

@@ -68,7 +68,8 @@ class CountingWriter final : public MovieWriter
         appended_.push_back(timestampNs);
         return std::nullopt;
     }
-    std::optional<MovieWriteError> finish() override { return std::nullopt; }
+    MovieFinishOutcome finish() override { return {std::nullopt, keptFragmented}; }
+    bool keptFragmented = false;
 
   private:
     std::vector<std::int64_t> &appended_;
@@ -83,7 +84,9 @@ class RecorderTest : public ::testing::Test
               Recorder::Options{"recorder-test", std::make_shared<test::FakeMovieFileSystem>(),
                                 [this](const MovieWriterSettings &) -> MovieWriterOpenResult {
                                     openGate_.passThrough();
-                                    return {std::make_unique<CountingWriter>(appended_, appendGate_), {}};
+                                    auto writer = std::make_unique<CountingWriter>(appended_, appendGate_);
+                                    writer->keptFragmented = keptFragmented_;
+                                    return {std::move(writer), {}};
                                 }},
               Recorder::Reports{[this](const QString &path) { started_.push_back(path); },
                                 [this](const RecordingResult &result) { ended_.push_back(result); }})
@@ -106,6 +109,7 @@ class RecorderTest : public ::testing::Test
     Gate appendGate_;
     I420ImagePtr picture_ = test::makeQuadrantPicture(64, 48);
     std::int64_t nextTimestampNs_ = 1;
+    bool keptFragmented_ = false; // what the next writer's finish reports
     Recorder recorder_; // last: its queue stops before the fields its jobs use are gone
 };
 
@@ -125,6 +129,19 @@ TEST_F(RecorderTest, TakesFramesOnlyWhileRecording)
     ASSERT_EQ(ended_.size(), 1u);
     EXPECT_EQ(ended_[0].outcome, Outcome::Saved);
     EXPECT_EQ(appended_.size(), 1u);
+}
+
+TEST_F(RecorderTest, AMovieLeftFragmentedIsSavedAndSaysSo)
+{
+    keptFragmented_ = true;
+    recorder_.start("/tmp/recorder-test.mov");
+    recorder_.drain();
+    ASSERT_TRUE(offer());
+    recorder_.stop();
+    recorder_.drain();
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].outcome, Outcome::Saved);
+    EXPECT_TRUE(ended_[0].keptFragmented);
 }
 
 TEST_F(RecorderTest, AStuckEncoderHoldsThreeFramesAndTheRestAreLeftOut)

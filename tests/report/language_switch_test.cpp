@@ -282,7 +282,7 @@ class LanguageSwitchTest : public QObject
         openUserDefaults()->setValue(outputFolderDefaultsKey, folder);
         WindowHarness h(std::vector<SimulatedCameraConfig>{});
         h.finishLaunching();
-        QCOMPARE(h.window->saveFolder().outputURL(), folder);
+        QCOMPARE(h.window->saveFolder().folderPath(), folder);
         QVERIFY(drive.remove()); // unplugged
 
         h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);

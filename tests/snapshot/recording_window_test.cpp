@@ -26,7 +26,7 @@ class FailingWriter final : public MovieWriter
   public:
     explicit FailingWriter(MovieWriteError error) : error_(std::move(error)) {}
     std::optional<MovieWriteError> append(const I420ImagePtr &, std::int64_t) override { return error_; }
-    std::optional<MovieWriteError> finish() override { return std::nullopt; }
+    MovieFinishOutcome finish() override { return {}; }
 
   private:
     MovieWriteError error_;

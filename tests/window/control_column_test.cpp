@@ -60,7 +60,7 @@ class ControlColumnTest : public QObject
         h.window->showWindow();
         h.finishLaunching();
         h.deliverFrame();
-        h.window->session().cameraController(h.access->camera(), true, QStringLiteral("/tmp/a.mov"));
+        h.window->session().recordingStarted(h.access->camera(), QStringLiteral("/tmp/a.mov"));
         h.advance(3.0);
         QWidget *window = h.window->window();
         QCOMPARE(window->size(), QSize(layout::windowWidth, layout::windowHeight));

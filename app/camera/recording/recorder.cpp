@@ -202,13 +202,13 @@ void Recorder::finishOnQueue()
         reports_.ended(RecordingResult::endedEmpty(path));
         return;
     }
-    std::optional<MovieWriteError> error = writer_->finish();
+    MovieFinishOutcome finished = writer_->finish();
     writer_.reset();
     phase_.store(Phase::Idle);
-    if (error)
-        reports_.ended(RecordingResult::failed(withDetail(std::move(*error), "unknown error"), path, true));
+    if (finished.error)
+        reports_.ended(RecordingResult::failed(withDetail(std::move(*finished.error), "unknown error"), path, true));
     else
-        reports_.ended(RecordingResult::saved(path));
+        reports_.ended(RecordingResult::saved(path, finished.keptFragmented));
 }
 
 } // namespace tarnel

@@ -176,8 +176,13 @@ void RecordingControl::recordingEnded(const RecordingResult &result)
     currentRecordingPath_ = result.hasFile() ? std::optional(result.path) : std::nullopt;
     switch (result.outcome) {
     case RecordingResult::Outcome::Saved:
-        // A movie kept in its fragmented form is as playable: the same confirmation.
-        if (stoppedForLowDiskSpace) {
+        if (result.keptFragmented) {
+            // It plays; only the index that makes seeking fast is missing. Say why.
+            parts_.status->showTransientStatus(
+                QStringLiteral("录像已保存。可用空间不足，无法建立索引：可以播放，但跳转可能较慢。"),
+                QStringLiteral("Recording saved. Too little free space to index it: it plays, but seeking may be slow."),
+                5.0);
+        } else if (stoppedForLowDiskSpace) {
             parts_.status->showTransientStatusText(
                 localized(QStringLiteral("磁盘空间不足，录像已停止并保存。"),
                           QStringLiteral("Disk space was low. Recording stopped and saved.")),
