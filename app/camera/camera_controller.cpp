@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 
 namespace tarnel
@@ -84,14 +85,24 @@ std::shared_ptr<CameraController> CameraController::create(std::unique_ptr<Captu
         Recorder::Options{options.applicationIdentifier + ".camera.recording",
                           std::move(options.movieFileSystem), std::move(options.movieWriterFactory)},
         controller->recorderReports());
+    // The lanes hand each decoded frame to the recorder, and its preview to the frame queue
+    // through a poster: a lane never holds the controller.
+    controller->recordingDecodeStage_ = std::make_unique<RecordingDecodeStage>(
+        RecordingDecodeStage::laneCountForThisMachine(), options.applicationIdentifier + ".rec.decode",
+        [recorder = controller->recorder_.get(), post = controller->frameQueue_.poster(),
+         weak = controller->weak_from_this()](RecordedFrame frame) {
+            recorder->append(frame);
+            post([weak, frame = std::move(frame)] {
+                if (auto self = weak.lock())
+                    self->producePreview(frame);
+            });
+        });
     return controller;
 }
 
 CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backend, Options options)
     : backend_(std::move(backend)), clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       previewRenderer_(std::make_unique<PreviewRenderer>()),
-      recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
-      decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
 {
@@ -309,54 +320,100 @@ void CameraController::processFrame(const CameraFramePtr &frame)
         std::lock_guard lock(latestFrameLock_);
         latestFrame_ = frame;
     }
-    const I420ImagePtr decoded = offerToRecorder(frame);
-    producePreview(frame, decoded);
+    if (offerToRecorder(frame))
+        return; // its preview comes from the picture decoded for the recorder
+    if (recorder_->isRecording() && !previewDueForFrameLeftOut())
+        return;
+    producePreview(frame);
 }
 
-I420ImagePtr CameraController::offerToRecorder(const CameraFramePtr &frame)
+bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (!recorder_->acceptsFrame())
-        return nullptr; // not recording, or its input is full: this frame is left out of it
-    // Decoded here, once, and only for frames the recorder takes: the recorder encodes this
-    // picture and the preview reuses it.
-    RecordedFrame recorded{recordingDecoder_->decode(*frame), frame->timestampNs,
-                           hasFullRangeColor(frame->pixelFormat)};
-    if (!recorded.image)
-        return nullptr; // a corrupt frame is dropped
-    I420ImagePtr image = recorded.image;
-    recorder_->append(std::move(recorded));
-    return image;
+    if (!recordingDecodeStage_->hasIdleLane() || !recorder_->acceptsFrame(recordingDecodeStage_->busyLanes()))
+        return false; // not recording, or no room: this frame is left out of it
+    recordingDecodeStage_->decode(frame);
+    return true;
 }
 
-void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded)
+bool CameraController::previewDueForFrameLeftOut() const
+{
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    if (framePreviewCostMS_ < cheapFramePreviewMS)
+        return true;
+    // A picture being decoded for the recorder brings a preview soon; decoding this frame as
+    // well would take the processor from it and make that preview stale.
+    return recordingDecodeStage_->busyLanes() == 0 &&
+           clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS;
+}
+
+// The throttle and the one-image gate; true when a preview is to be rendered now (the gate is
+// then held until it is delivered or given up).
+bool CameraController::previewGateOpens()
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     const double now = clock_->nowMilliseconds();
     if (now - lastFrameMS_ < previewFrameIntervalMS)
-        return;
+        return false;
     lastFrameMS_ = now;
+    std::lock_guard lock(previewUpdateLock_);
+    if (previewMainUpdatePending_)
+        return false; // the UI has not taken the last image yet
+    previewMainUpdatePending_ = true;
+    return true;
+}
 
-    {
-        std::lock_guard lock(previewUpdateLock_);
-        if (previewMainUpdatePending_)
-            return; // the UI has not taken the last image yet
-        previewMainUpdatePending_ = true;
-    }
+namespace
+{
+double threadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+} // namespace
 
+void CameraController::producePreview(const CameraFramePtr &frame)
+{
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    if (!previewGateOpens())
+        return;
     PreviewView view;
     {
         std::lock_guard lock(previewViewLock_);
         view = previewView_;
     }
-    RegionPreviewImage preview =
-        decoded ? regionRenderer_.render(*decoded, hasFullRangeColor(frame->pixelFormat), view)
-                : regionRenderer_.render(*frame, view);
+    const double started = threadCpuMilliseconds();
+    RegionPreviewImage preview = regionRenderer_.render(*frame, view);
+    // A running average: one slow frame (a key frame, a busy moment) does not flip the choice.
+    framePreviewCostMS_ += (threadCpuMilliseconds() - started - framePreviewCostMS_) / 4;
     if (preview.image.isNull()) {
         std::lock_guard lock(previewUpdateLock_);
         previewMainUpdatePending_ = false;
         return;
     }
+    newestPreviewTimestampNs_ = frame->timestampNs;
+    postPreviewImage(std::move(preview));
+}
+
+void CameraController::producePreview(const RecordedFrame &decoded)
+{
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    // A picture decoded for the recorder arrives late: skipped when a newer frame is shown.
+    if (!decoded.image || decoded.timestampNs < newestPreviewTimestampNs_ || !previewGateOpens())
+        return;
+    PreviewView view;
+    {
+        std::lock_guard lock(previewViewLock_);
+        view = previewView_;
+    }
+    RegionPreviewImage preview = regionRenderer_.render(*decoded.image, decoded.fullRangeColor, view);
+    if (preview.image.isNull()) {
+        std::lock_guard lock(previewUpdateLock_);
+        previewMainUpdatePending_ = false;
+        return;
+    }
+    newestPreviewTimestampNs_ = decoded.timestampNs;
     postPreviewImage(std::move(preview));
 }
 
@@ -391,7 +448,7 @@ void CameraController::refreshPreview()
             return;
         self->previewRefreshQueued_.store(false);
         if (const CameraFramePtr frame = self->latestRawFrame())
-            self->producePreview(frame, nullptr);
+            self->producePreview(frame);
     });
 }
 
@@ -452,6 +509,7 @@ void CameraController::finishPendingWork()
                          !recorder_->isCurrentThread());
     sessionQueue_.drain();
     frameQueue_.drain();
+    recordingDecodeStage_->drain();
     recorder_->drain();
 }
 

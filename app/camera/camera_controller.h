@@ -4,8 +4,8 @@
 // for the newest full-resolution frame. It chooses the device and format, runs the session on
 // its session queue, receives every frame on its frame queue, keeps the newest frame, offers
 // frames to its recorder (recording/recorder.h), and sends throttled preview images (at most
-// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the delegate on the UI thread. Every
-// failure becomes a typed event; nothing is thrown.
+// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the
+// delegate on the UI thread. Every failure becomes a typed event; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
 // UI thread and never wait for the camera (each asserts it in checked builds). Two serial
@@ -14,6 +14,13 @@
 // the controller through a weak_ptr and does nothing once it is gone, so the last owner may
 // let go at any time. Three mutexes, each guarding only the fields listed under it, held for a
 // copy or a flag, never while another is held or while calling out.
+//
+// While recording, the frame queue only admits frames: one the recorder has room for goes to
+// the recording decode stage (lanes at the recorder's priority), which decodes it once for
+// both the movie and the preview; the frame queue renders the preview from that picture. A
+// frame left out of the recording gets a preview of its own only when that is cheap or the
+// live picture would otherwise stall, so a decode-bound camera spends the cores on frames
+// that are kept.
 
 #include "app/camera/camera_controller_delegate.h"
 #include "app/camera/camera_device.h"
@@ -24,8 +31,9 @@
 #include "app/camera/recording/i420_image.h"
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_writer.h"
-#include "app/camera/region_preview_renderer.h"
 #include "app/camera/recording/recorder.h"
+#include "app/camera/recording/recording_decode_stage.h"
+#include "app/camera/region_preview_renderer.h"
 #include "app/camera/serial_queue.h"
 
 #include <QImage>
@@ -152,10 +160,16 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // corrupt (a glitching or hostile device): it is dropped before anything is allocated for
     // the size it claims, and never becomes the newest frame.
     void processFrame(const CameraFramePtr &frame);
-    // Answers the frame decoded for the recorder, when it took it, so the preview of the same
-    // frame is derived from that one decode.
-    I420ImagePtr offerToRecorder(const CameraFramePtr &frame);
-    void producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded);
+    // Hands the frame to the recording decode stage when the recorder has room for it.
+    bool offerToRecorder(const CameraFramePtr &frame);
+    // Whether a frame left out of the recording gets a preview decoded from it.
+    bool previewDueForFrameLeftOut() const;
+    // The preview of a frame, rendered from the camera's data, or from the picture decoded for
+    // the recorder. Older frames than the one last shown are skipped (pictures decoded for
+    // the recorder arrive late).
+    void producePreview(const CameraFramePtr &frame);
+    void producePreview(const RecordedFrame &decoded);
+    bool previewGateOpens();
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     using DelegateCall = std::function<void(CameraController &, CameraControllerDelegate &)>;
@@ -184,10 +198,15 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     // Frame queue only.
     double lastFrameMS_ = 0;
+    std::int64_t newestPreviewTimestampNs_ = 0; // the frame the newest preview shows
+    double framePreviewCostMS_ = 0;             // processor time of a preview decoded from a frame
     std::unique_ptr<PreviewRenderer> previewRenderer_;
-    std::unique_ptr<RecordingFrameDecoder> recordingDecoder_;
-    std::unique_ptr<I420PreviewRenderer> decodedPreviewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
+    // While recording, a frame left out gets its own preview when decoding one costs less than
+    // this (a quarter of a 30 fps frame interval), or when no preview went out for the stall
+    // time (three such intervals) and none is on its way from the recorder's decoding.
+    static constexpr double cheapFramePreviewMS = 8;
+    static constexpr double previewStallMS = 100;
 
     std::mutex previewUpdateLock_;
     bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
@@ -205,6 +224,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Made by create(); its jobs touch only the recorder, and the frame queue, which feeds
     // it, is destroyed before it.
     std::unique_ptr<Recorder> recorder_;
+    // Made by create() too; destroyed before the recorder its lanes hand frames to.
+    std::unique_ptr<RecordingDecodeStage> recordingDecodeStage_;
 
     // Declared last: destroyed first, so no queued job outlives the fields it may touch.
     SerialQueue frameQueue_;

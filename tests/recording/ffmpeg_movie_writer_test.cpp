@@ -184,9 +184,11 @@ TEST_F(FfmpegMovieWriterTest, FullDiskWhileRecordingFailsAndKeepsWhatWasWritten)
     MovieSize size{320, 240};
     MovieWriterOpenResult opened = openFfmpegMovieWriter(settingsFor("full.mov", size), fileSystem_);
     ASSERT_TRUE(opened.writer);
-    ASSERT_FALSE(writeFrames(*opened.writer, size, evenTimes(31))); // the first fragment is out
+    // The first fragment is out once the key frame that closes it (the 31st) has left the
+    // encoder, which holds one frame while its two frame threads work.
+    ASSERT_FALSE(writeFrames(*opened.writer, size, evenTimes(32)));
     fileSystem_.bytesUntilDiskFull = 0;
-    auto error = writeFrames(*opened.writer, size, evenTimes(60, 5'000'000'000 + 31 * frameNs));
+    auto error = writeFrames(*opened.writer, size, evenTimes(60, 5'000'000'000 + 32 * frameNs));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->failure, MovieWriteFailure::DiskFull);
     EXPECT_EQ(error->detail, "the disk is full");

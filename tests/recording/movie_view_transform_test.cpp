@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace tarnel
 {
 namespace
@@ -75,6 +77,26 @@ TEST(ViewTransform, TurnAfterTheSizeWasFixedIsFittedBetweenBlackBars)
     // The picture is 16 x 32 in the middle; its top-left quadrant came from the top-right one.
     EXPECT_EQ(out.y()[8 * out.strideY() + 27], quadrantLuma[1]);
     EXPECT_EQ(out.y()[24 * out.strideY() + 36], quadrantLuma[2]);
+}
+
+// The recorder reuses its output and scratch pictures between frames: whatever an earlier
+// view left in them (another zoom, bars, a turn), each frame comes out as a fresh transform does.
+TEST(ViewTransform, ReusedPicturesGiveTheSameFrameAsFreshOnes)
+{
+    auto frame = test::makeRampPicture(64, 32);
+    const MovieSize size{64, 32};
+    const MovieViewOptions views[] = {{false, 90, 1.0}, {true, 0, 2.0},    {false, 0, 1.0},
+                                      {true, 270, 1.5}, {false, 180, 1.0}, {false, 90, 3.0}};
+    I420Image scratch;
+    I420Image out(size.width, size.height);
+    for (const MovieViewOptions &view : views) {
+        SCOPED_TRACE(::testing::Message()
+                     << view.horizontalMirror << " " << view.rotationDegrees << " " << view.zoomFactor);
+        transformForRecording(frame->view(), view, size, scratch, out);
+        const I420Image fresh = transformForRecording(frame->view(), view, size);
+        const std::size_t bytes = std::size_t(fresh.v() - fresh.y()) + std::size_t(fresh.strideUV()) * 16;
+        EXPECT_EQ(0, std::memcmp(out.y(), fresh.y(), bytes));
+    }
 }
 
 } // namespace

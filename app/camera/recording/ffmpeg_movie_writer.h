@@ -21,16 +21,19 @@ namespace tarnel
 // x264's speed/quality trade-off. Measured with bench/recording on this 2-core class of
 // machine: ultrafast with zerolatency costs about a third of superfast per 1080p frame and
 // about half of the naive RGB pipeline, where superfast alone eats most of the frame budget
-// and leaves the one-in-flight gate dropping frames. zerolatency keeps x264 from holding
-// frames back (no lookahead, no B-frames), so a frame is in the file as soon as it is
-// appended and a crash loses only the open fragment. 8x8dct, which ultrafast turns off, is
-// switched back on: it is what makes the stream High profile, at a small cost.
+// and leaves the recorder's input full. zerolatency keeps x264 from holding frames back (no
+// lookahead, no B-frames). Its sliced threads are switched off for two frame threads: slices
+// wait for each other at the end of every frame (the slower half idles a core while the other
+// finishes, worst on key frames), where frame threads keep both busy; the price is one frame
+// held in the encoder, so a crash loses at most that frame beyond the open fragment. 8x8dct,
+// which ultrafast turns off, is switched back on: it is what makes the stream High profile,
+// at a small cost.
 struct H264EncoderTuning {
     const char *preset = "ultrafast";
     const char *tune = "zerolatency";
     // Extra x264 options ("key=value:key=value"); empty for none.
-    const char *x264Params = "8x8dct=1";
-    int threads = 0; // 0: x264 picks
+    const char *x264Params = "8x8dct=1:sliced-threads=0";
+    int threads = 2; // frame threads; 0: x264 picks (three on two cores: one more frame held)
 };
 
 // Opens the file and the encoder; nothing is written before the first frame's key frame.

@@ -54,6 +54,15 @@ bool isUntransformed(const MovieViewOptions &options)
 I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOptions &options,
                                 MovieSize movieSize)
 {
+    I420Image scratch;
+    I420Image out(movieSize.width, movieSize.height);
+    transformForRecording(cameraFrame, options, movieSize, scratch, out);
+    return out;
+}
+
+void transformForRecording(const I420View &cameraFrame, const MovieViewOptions &options, MovieSize movieSize,
+                           I420Image &scratch, I420Image &out)
+{
     // 4:2:0 pictures have even sides; an odd last row or column is left out.
     I420View frame = cameraFrame.cropped(0, 0, cameraFrame.width & ~1, cameraFrame.height & ~1);
     bool quarterTurn = isQuarterTurn(options.rotationDegrees);
@@ -61,32 +70,30 @@ I420Image transformForRecording(const I420View &cameraFrame, const MovieViewOpti
     PixelRect crop = zoomCropRect(frame.width, frame.height, options.zoomFactor);
     PixelRect placement = fitCentred(frame.width, frame.height, upright);
     I420View source = frame.cropped(crop.x, crop.y, crop.width, crop.height);
+    const ViewTurn turn = viewTurnFor(options.horizontalMirror, options.rotationDegrees);
 
     bool needsScale = crop.width != placement.width || crop.height != placement.height ||
                       placement.width != upright.width || placement.height != upright.height;
-    I420Image scaled;
     if (needsScale) {
-        scaled = I420Image(upright.width, upright.height);
+        // Without a turn the scale pass writes the output itself.
+        I420Image &scaled = turn.isIdentity() ? out : scratch;
+        if (scaled.width() != upright.width || scaled.height() != upright.height)
+            scaled = I420Image(upright.width, upright.height);
         if (placement.width != upright.width || placement.height != upright.height)
             scaled.fillBlack();
         scaleInto(source, scaled, placement);
+        if (turn.isIdentity())
+            return;
         source = scaled.view();
-    }
-    const ViewTurn turn = viewTurnFor(options.horizontalMirror, options.rotationDegrees);
-    if (turn.isIdentity()) {
-        if (needsScale)
-            return scaled;
-        I420Image copy(upright.width, upright.height);
+    } else if (turn.isIdentity()) {
         libyuv::I420Rotate(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV,
-                           copy.y(), copy.strideY(), copy.u(), copy.strideUV(), copy.v(), copy.strideUV(),
+                           out.y(), out.strideY(), out.u(), out.strideUV(), out.v(), out.strideUV(),
                            upright.width, upright.height, libyuv::kRotate0);
-        return copy;
+        return;
     }
-    I420Image out(movieSize.width, movieSize.height);
     source.width = upright.width;
     source.height = upright.height;
     turnInto(source, turn, out);
-    return out;
 }
 
 } // namespace tarnel

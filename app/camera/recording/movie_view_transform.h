@@ -24,5 +24,9 @@ bool isUntransformed(const MovieViewOptions &options);
 // rotated, then fitted (centred, black bars) into `movieSize` when the rotation changed after
 // the movie's size was fixed.
 I420Image transformForRecording(const I420View &frame, const MovieViewOptions &options, MovieSize movieSize);
+// The same into `out`, which must have the movie's size; `scratch` holds the zoom's scale pass
+// and is kept by the caller between frames (a 4K picture made anew costs page faults).
+void transformForRecording(const I420View &frame, const MovieViewOptions &options, MovieSize movieSize,
+                           I420Image &scratch, I420Image &out);
 
 } // namespace tarnel

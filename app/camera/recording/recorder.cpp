@@ -80,9 +80,9 @@ MovieViewOptions Recorder::viewOptions()
     return viewOptions_;
 }
 
-bool Recorder::acceptsFrame() const
+bool Recorder::acceptsFrame(int onTheWay) const
 {
-    return isRecording() && inputFrames_.load() < inputCapacity;
+    return isRecording() && inputFrames_.load() + onTheWay < inputCapacity;
 }
 
 void Recorder::append(RecordedFrame frame)
@@ -159,8 +159,13 @@ void Recorder::appendOnQueue(const RecordedFrame &frame)
     const MovieSize frameSize{picture->width() & ~1, picture->height() & ~1};
     // The untransformed frame goes to the encoder as decoded; anything else is rendered, and
     // so is a frame whose size no longer matches the movie (a camera switched mid-recording).
-    if (!isUntransformed(options) || frameSize != movieSize_)
-        picture = std::make_shared<I420Image>(transformForRecording(picture->view(), options, movieSize_));
+    if (!isUntransformed(options) || frameSize != movieSize_) {
+        std::shared_ptr<I420Image> viewed = viewPictures_->take(movieSize_.width, movieSize_.height);
+        if (!viewed)
+            return; // no memory for the picture: this frame is left out
+        transformForRecording(picture->view(), options, movieSize_, viewScratch_, *viewed);
+        picture = std::move(viewed);
+    }
     if (!appending())
         return;
     if (auto error = writer_->append(picture, frame.timestampNs)) {
@@ -206,7 +211,8 @@ void Recorder::finishOnQueue()
     writer_.reset();
     phase_.store(Phase::Idle);
     if (finished.error)
-        reports_.ended(RecordingResult::failed(withDetail(std::move(*finished.error), "unknown error"), path, true));
+        reports_.ended(
+            RecordingResult::failed(withDetail(std::move(*finished.error), "unknown error"), path, true));
     else
         reports_.ended(RecordingResult::saved(path, finished.keptFragmented));
 }

@@ -13,12 +13,14 @@
 // returns.
 //
 // Threads: start(), stop(), updateViewOptions() and drain() come from the UI thread;
-// acceptsFrame() and append() from the one thread that feeds frames (the controller's frame
-// queue); isRecording() from any. The reports are called on the recording queue and must
+// acceptsFrame() from the one thread that admits frames (the controller's frame queue), and
+// append() for the frames it admitted, in their order, one call at a time (from the decode
+// stage's lanes); isRecording() from any. The reports are called on the recording queue and must
 // only hand the news on. Jobs run on the recorder's own queue, which is declared last and so
 // stops before any field they touch is gone.
 
 #include "app/camera/recording/i420_image.h"
+#include "app/camera/recording/i420_image_pool.h"
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_view_transform.h"
 #include "app/camera/recording/movie_writer.h"
@@ -68,10 +70,11 @@ class Recorder
     void updateViewOptions(bool horizontalMirror, int rotationDegrees, std::optional<double> zoomFactor);
 
     // Whether a frame offered now would be taken: a recording is armed or writing and the
-    // input has room. Asked before the frame is decoded, so frames left out cost nothing.
-    bool acceptsFrame() const;
-    // Queues a frame the recorder accepted. Only the feeding thread adds to the input, so
-    // the count cannot pass the capacity between acceptsFrame() and this.
+    // input has room beside `onTheWay` frames admitted earlier and still being decoded. Asked
+    // before the frame is decoded, so frames left out cost nothing.
+    bool acceptsFrame(int onTheWay = 0) const;
+    // Queues a frame the recorder accepted. The admitting thread counts the frames still on
+    // their way, so the input cannot pass its capacity between acceptsFrame() and this.
     void append(RecordedFrame frame);
 
     // Blocks until the jobs queued so far have run. Never on the recording queue itself.
@@ -112,6 +115,9 @@ class Recorder
     std::optional<QString> path_;
     MovieSize movieSize_;
     std::int64_t framesAppended_ = 0;
+    // Transformed frames: the movie's pictures, and the zoom's scale pass, reused between frames.
+    const std::shared_ptr<I420ImagePool> viewPictures_ = I420ImagePool::create(3);
+    I420Image viewScratch_;
 
     SerialQueue queue_; // declared last: stopped first
 };

@@ -2,6 +2,7 @@
 
 #include "app/camera/frame_geometry.h"
 #include "app/camera/raw_frame_conversion.h"
+#include "app/camera/recording/i420_image_pool.h"
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
@@ -17,6 +18,18 @@ bool hasFullRangeColor(PixelFormat format)
     return format == PixelFormat::MJPEG;
 }
 
+RecordingFrameDecoder::RecordingFrameDecoder(std::shared_ptr<I420ImagePool> pool) : pool_(std::move(pool)) {}
+
+RecordingFrameDecoder::~RecordingFrameDecoder() = default;
+
+std::shared_ptr<I420Image> RecordingFrameDecoder::newPicture(int width, int height)
+{
+    if (pool_)
+        return pool_->take(width, height);
+    auto picture = std::make_shared<I420Image>(width, height);
+    return picture->empty() ? nullptr : picture;
+}
+
 std::shared_ptr<I420Image> RecordingFrameDecoder::decode(const CameraFrame &frame)
 {
     if (frame.pixelFormat == PixelFormat::MJPEG)
@@ -25,8 +38,8 @@ std::shared_ptr<I420Image> RecordingFrameDecoder::decode(const CameraFrame &fram
     const std::optional<RawFrameLayout> layout = rawFrameLayout(frame);
     if (!layout)
         return nullptr;
-    auto image = std::make_shared<I420Image>(frame.width, frame.height);
-    return convertRawToI420(*layout, frame.data.data(), *image) ? image : nullptr;
+    auto image = newPicture(frame.width, frame.height);
+    return image && convertRawToI420(*layout, frame.data.data(), *image) ? image : nullptr;
 }
 
 std::shared_ptr<I420Image> RecordingFrameDecoder::decodeJpeg(const CameraFrame &frame)
@@ -38,7 +51,9 @@ std::shared_ptr<I420Image> RecordingFrameDecoder::decodeJpeg(const CameraFrame &
     if (!header || header->width != frame.width || header->height != frame.height)
         return nullptr;
     const int w = header->width, h = header->height;
-    auto image = std::make_shared<I420Image>(w, h);
+    auto image = newPicture(w, h);
+    if (!image)
+        return nullptr;
 
     // Each plane the decoder produces at exactly the picture's own layout goes straight into
     // the picture (all three for 4:2:0, the luma for the usual 4:2:2); the others go through

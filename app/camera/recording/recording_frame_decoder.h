@@ -17,9 +17,15 @@
 namespace tarnel
 {
 
+class I420ImagePool;
+
 class RecordingFrameDecoder
 {
   public:
+    // Pictures come from `pool` when one is given (reused between frames), else fresh.
+    explicit RecordingFrameDecoder(std::shared_ptr<I420ImagePool> pool = nullptr);
+    ~RecordingFrameDecoder();
+
     // The frame at full size in I420 (MJPEG: straight to Y'CbCr planes, chroma halved; raw
     // formats converted with libyuv). Null for a frame that does not decode, and for an MJPEG
     // frame whose header gives another size than the frame's own.
@@ -27,7 +33,9 @@ class RecordingFrameDecoder
 
   private:
     std::shared_ptr<I420Image> decodeJpeg(const CameraFrame &frame);
+    std::shared_ptr<I420Image> newPicture(int width, int height);
 
+    const std::shared_ptr<I420ImagePool> pool_;
     JpegFrameDecoder jpeg_;
     std::vector<std::uint8_t> scratch_[3]; // planes that do not fit the picture's layout
 };
