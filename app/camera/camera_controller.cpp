@@ -339,11 +339,11 @@ bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 bool CameraController::previewDueForFrameLeftOut() const
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (framePreviewCostMS_ < cheapFramePreviewMS)
-        return true;
     // A picture being decoded for the recorder brings a preview soon; decoding this frame as
-    // well would take the processor from it and make that preview stale.
-    return recordingDecodeStage_->busyLanes() == 0 &&
+    // well would take the processor from it, and the throttle would then hold that one back.
+    if (recordingDecodeStage_->busyLanes() > 0)
+        return false;
+    return framePreviewCostMS_ < cheapFramePreviewMS ||
            clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS;
 }
 

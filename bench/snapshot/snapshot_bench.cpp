@@ -1,7 +1,9 @@
 // What a snapshot costs, measured against references on the same pixels in the same run:
 //   JPEG: the whole path (decode the MJPEG frame, zoom 2 crop and scale back, mirror, quarter
 //         turn, encode at quality 95, write, sync, rename) against `cjpeg -quality 95` on the
-//         finished picture as a PPM file (goal: ours ≤ 1.2 × cjpeg);
+//         finished picture as a PPM file (goal: ours ≤ 1.2 × cjpeg), and against libjpeg-turbo's
+//         own pair on the camera's frame, `djpeg` then `cjpeg -quality 95` (decode and
+//         re-encode without the view; goal: ours ≤ 1.1 × the pair);
 //   PNG:  the whole path against libpng at its default settings on the finished picture
 //         (goal: ours ≤ 1.0 × libpng default);
 // ours also without its decode and view (enc+write: the same pixels encoded, written, synced);
@@ -10,7 +12,7 @@
 // time, and how well a 2× shrunk picture is restored), and the UI thread's share of a
 // snapshot (the folder check and the hand-off to the worker; goal < 100 ms).
 // Frames: the simulated microscope at 1920 × 1080 and 3840 × 2160, clean (as the demo) and
-// with sensor noise. Usage: tarnel_snapshot_bench [--quick]
+// with sensor noise. Usage: tarnel_snapshot_bench [--quick] [--whole-path] (the first table only)
 
 #include "app/core/output_folder.h"
 #include "app/core/settings.h"
@@ -148,12 +150,12 @@ PhotoJob jobFor(const Frame &frame, const QString &path, PhotoFormat format)
     return job;
 }
 
-void wholePathTable(const std::vector<Frame> &frames, const QTemporaryDir &dir)
+void wholePathTable(const std::vector<Frame> &frames, const QTemporaryDir &dir, bool jpegOnly)
 {
     std::unique_ptr<MovieFileSystem> files = makePosixMovieFileSystem();
     std::printf("\nWhole snapshot path (zoom 2, mirror, 90°) against the references, median ms\n");
-    std::printf("%-18s %9s %9s %9s %7s %7s %9s %9s %7s %9s\n", "frame", "ours-jpg", "enc+write", "cjpeg",
-                "ratio", "e+w/cj", "ours-png", "libpng", "ratio", "png-size");
+    std::printf("%-18s %9s %9s %9s %7s %7s %9s %7s %9s %9s %7s %9s\n", "frame", "ours-jpg", "enc+write",
+                "cjpeg", "ratio", "e+w/cj", "dj+cj", "ratio", "ours-png", "libpng", "ratio", "png-size");
     for (const Frame &f : frames) {
         const QString jpgPath = QDir(dir.path()).filePath("ours.jpg");
         const QString pngPath = QDir(dir.path()).filePath("ours.png");
@@ -165,6 +167,12 @@ void wholePathTable(const std::vector<Frame> &frames, const QTemporaryDir &dir)
         const std::string referenceJpg = QDir(dir.path()).filePath("cjpeg.jpg").toStdString();
         const std::string referencePng = QDir(dir.path()).filePath("libpng.png").toStdString();
         writePpm(ppm, rgb, w, h);
+        const std::string cameraJpg = QDir(dir.path()).filePath("camera.jpg").toStdString();
+        const std::string decodedPpm = QDir(dir.path()).filePath("djpeg.ppm").toStdString();
+        if (FILE *file = std::fopen(cameraJpg.c_str(), "wb")) {
+            std::fwrite(f.frame->data.data(), 1, f.frame->data.size(), file);
+            std::fclose(file);
+        }
 
         const double oursJpeg =
             medianMs(runs, [&] { runPhotoJob(jobFor(f, jpgPath, PhotoFormat::Jpeg), *files); });
@@ -173,15 +181,26 @@ void wholePathTable(const std::vector<Frame> &frames, const QTemporaryDir &dir)
         const double cjpeg = medianMs(runs, [&] {
             runProcess({"cjpeg", "-quality", "95", "-outfile", referenceJpg, ppm});
         });
+        const double toolPair = medianMs(runs, [&] {
+            runProcess({"djpeg", "-outfile", decodedPpm, cameraJpg});
+            runProcess({"cjpeg", "-quality", "95", "-outfile", referenceJpg, decodedPpm});
+        });
+        if (jpegOnly) {
+            std::printf("%-18s %9.1f %9.1f %9.1f %7.2f %7.2f %9.1f %7.2f\n", f.name.c_str(), oursJpeg,
+                        encodeAndWrite, cjpeg, oursJpeg / cjpeg, encodeAndWrite / cjpeg, toolPair,
+                        oursJpeg / toolPair);
+            continue;
+        }
         const int pngRuns = std::max(1, runs / 2);
         const double oursPng =
             medianMs(pngRuns, [&] { runPhotoJob(jobFor(f, pngPath, PhotoFormat::Png), *files); });
         std::size_t referenceSize = 0;
         const double libpng =
             medianMs(pngRuns, [&] { referenceSize = libpngDefaultToFile(referencePng, rgb, w, h); });
-        std::printf("%-18s %9.1f %9.1f %9.1f %7.2f %7.2f %9.1f %9.1f %7.2f %9.2f\n", f.name.c_str(), oursJpeg,
-                    encodeAndWrite, cjpeg, oursJpeg / cjpeg, encodeAndWrite / cjpeg, oursPng, libpng,
-                    oursPng / libpng, double(QFile(pngPath).size()) / double(referenceSize));
+        std::printf("%-18s %9.1f %9.1f %9.1f %7.2f %7.2f %9.1f %7.2f %9.1f %9.1f %7.2f %9.2f\n",
+                    f.name.c_str(), oursJpeg, encodeAndWrite, cjpeg, oursJpeg / cjpeg, encodeAndWrite / cjpeg,
+                    toolPair, oursJpeg / toolPair, oursPng, libpng, oursPng / libpng,
+                    double(QFile(pngPath).size()) / double(referenceSize));
     }
 }
 
@@ -343,15 +362,22 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
-    if (argc > 1 && std::string(argv[1]) == "--quick")
-        runs = 3;
+    bool wholePathOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--quick")
+            runs = 3;
+        if (std::string(argv[i]) == "--whole-path")
+            wholePathOnly = true;
+    }
     std::vector<Frame> frames;
     for (auto [w, h] : {std::pair{1920, 1080}, {3840, 2160}})
         for (auto [label, noise] : {std::pair{"clean", 0}, {"noisy", 24}})
             frames.push_back({std::to_string(w) + "x" + std::to_string(h) + "/" + label,
                               encodeTestPattern(PixelFormat::MJPEG, w, h, 7, noise)});
     QTemporaryDir dir(QDir(home.path()).filePath("out-XXXXXX"));
-    wholePathTable(frames, dir);
+    wholePathTable(frames, dir, wholePathOnly);
+    if (wholePathOnly)
+        return 0;
     pngSettingsTable(frames);
     scalerTable(frames);
     uiThreadTable(frames, dir);
