@@ -339,12 +339,11 @@ bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 bool CameraController::previewDueForFrameLeftOut() const
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    if (clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS)
+        return true; // the live picture comes first
     // A picture being decoded for the recorder brings a preview soon; decoding this frame as
     // well would take the processor from it, and the throttle would then hold that one back.
-    if (recordingDecodeStage_->busyLanes() > 0)
-        return false;
-    return framePreviewCostMS_ < cheapFramePreviewMS ||
-           clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS;
+    return recordingDecodeStage_->busyLanes() == 0 && framePreviewCostMS_ < cheapFramePreviewMS;
 }
 
 // The throttle and the one-image gate; true when a preview is to be rendered now (the gate is

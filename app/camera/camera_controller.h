@@ -16,7 +16,7 @@
 // copy or a flag, never while another is held or while calling out.
 //
 // While recording, the frame queue only admits frames: one the recorder has room for goes to
-// the recording decode stage (lanes at the recorder's priority), which decodes it once for
+// the recording decode stage (lanes of their own at the recorder's priority), which decodes it once for
 // both the movie and the preview; the frame queue renders the preview from that picture. A
 // frame left out of the recording gets a preview of its own only when that is cheap or the
 // live picture would otherwise stall, so a decode-bound camera spends the cores on frames
@@ -202,9 +202,9 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     double framePreviewCostMS_ = 0;             // processor time of a preview decoded from a frame
     std::unique_ptr<PreviewRenderer> previewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
-    // While recording, a frame left out gets its own preview when none is on its way from the
-    // recorder's decoding and decoding one costs less than this (a quarter of a 30 fps frame
-    // interval) or no preview went out for the stall time (three such intervals).
+    // While recording, a frame left out gets its own preview when no preview went out for the
+    // stall time (three 30 fps frame intervals), or when none is on its way from the recorder's
+    // decoding and decoding one costs less than this (a quarter of a frame interval).
     static constexpr double cheapFramePreviewMS = 8;
     static constexpr double previewStallMS = 100;
 

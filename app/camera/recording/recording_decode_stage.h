@@ -9,8 +9,9 @@
 //
 // Threads: decode(), hasIdleLane() and busyLanes() from the one feeding thread (the frame
 // queue); `deliver` runs on a lane's thread, for one frame at a time, in order; drain() from
-// any other thread. The lanes run at the recorder's lower priority: the live picture comes
-// first.
+// any other thread. The lanes run at the recorder's lower priority: on a machine that cannot
+// keep up, the live picture (the frame queue) comes first, and frames are left out of the
+// recording evenly.
 
 #include "app/camera/camera_frame.h"
 #include "app/camera/recording/i420_image.h"
