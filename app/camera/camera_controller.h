@@ -4,8 +4,8 @@
 // for the newest full-resolution frame. It chooses the device and format, runs the session on
 // its session queue, receives every frame on its frame queue, keeps the newest frame, offers
 // frames to its recorder (recording/recorder.h), and sends throttled preview images (at most
-// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the delegate on the UI thread. Every
-// failure becomes a typed event; nothing is thrown.
+// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the
+// delegate on the UI thread. Every failure becomes a typed event; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
 // UI thread and never wait for the camera (each asserts it in checked builds). Two serial
@@ -24,8 +24,8 @@
 #include "app/camera/recording/i420_image.h"
 #include "app/camera/recording/movie_file.h"
 #include "app/camera/recording/movie_writer.h"
-#include "app/camera/region_preview_renderer.h"
 #include "app/camera/recording/recorder.h"
+#include "app/camera/region_preview_renderer.h"
 #include "app/camera/serial_queue.h"
 
 #include <QImage>

@@ -80,16 +80,16 @@ class RecorderTest : public ::testing::Test
 {
   protected:
     RecorderTest()
-        : recorder_(
-              Recorder::Options{"recorder-test", std::make_shared<test::FakeMovieFileSystem>(),
-                                [this](const MovieWriterSettings &) -> MovieWriterOpenResult {
-                                    openGate_.passThrough();
-                                    auto writer = std::make_unique<CountingWriter>(appended_, appendGate_);
-                                    writer->keptFragmented = keptFragmented_;
-                                    return {std::move(writer), {}};
-                                }},
-              Recorder::Reports{[this](const QString &path) { started_.push_back(path); },
-                                [this](const RecordingResult &result) { ended_.push_back(result); }})
+        : recorder_(Recorder::Options{"recorder-test", std::make_shared<test::FakeMovieFileSystem>(),
+                                      [this](const MovieWriterSettings &) -> MovieWriterOpenResult {
+                                          openGate_.passThrough();
+                                          auto writer =
+                                              std::make_unique<CountingWriter>(appended_, appendGate_);
+                                          writer->keptFragmented = keptFragmented_;
+                                          return {std::move(writer), {}};
+                                      }},
+                    Recorder::Reports{[this](const QString &path) { started_.push_back(path); },
+                                      [this](const RecordingResult &result) { ended_.push_back(result); }})
     {
     }
 
@@ -110,7 +110,7 @@ class RecorderTest : public ::testing::Test
     I420ImagePtr picture_ = test::makeQuadrantPicture(64, 48);
     std::int64_t nextTimestampNs_ = 1;
     bool keptFragmented_ = false; // what the next writer's finish reports
-    Recorder recorder_; // last: its queue stops before the fields its jobs use are gone
+    Recorder recorder_;           // last: its queue stops before the fields its jobs use are gone
 };
 
 TEST_F(RecorderTest, TakesFramesOnlyWhileRecording)

@@ -206,7 +206,8 @@ void Recorder::finishOnQueue()
     writer_.reset();
     phase_.store(Phase::Idle);
     if (finished.error)
-        reports_.ended(RecordingResult::failed(withDetail(std::move(*finished.error), "unknown error"), path, true));
+        reports_.ended(
+            RecordingResult::failed(withDetail(std::move(*finished.error), "unknown error"), path, true));
     else
         reports_.ended(RecordingResult::saved(path, finished.keptFragmented));
 }

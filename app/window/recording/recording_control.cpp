@@ -180,7 +180,8 @@ void RecordingControl::recordingEnded(const RecordingResult &result)
             // It plays; only the index that makes seeking fast is missing. Say why.
             parts_.status->showTransientStatus(
                 QStringLiteral("录像已保存。可用空间不足，无法建立索引：可以播放，但跳转可能较慢。"),
-                QStringLiteral("Recording saved. Too little free space to index it: it plays, but seeking may be slow."),
+                QStringLiteral(
+                    "Recording saved. Too little free space to index it: it plays, but seeking may be slow."),
                 5.0);
         } else if (stoppedForLowDiskSpace) {
             parts_.status->showTransientStatusText(
