@@ -137,6 +137,7 @@ TEST_F(RecorderTest, AMovieLeftFragmentedIsSavedAndSaysSo)
     recorder_.start("/tmp/recorder-test.mov");
     recorder_.drain();
     ASSERT_TRUE(offer());
+    recorder_.drain();
     recorder_.stop();
     recorder_.drain();
     ASSERT_EQ(ended_.size(), 1u);
