@@ -10,9 +10,9 @@
 #include "app/window/recording/save_folder.h"
 #include "app/window/report/system_facts.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_settings.h"
 
 #include <QFileInfo>
 

@@ -8,8 +8,8 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/window/camera_controls/camera_controls_window.h"
-#include "app/window/text_binder.h"
-#include "app/window/toggle_switch.h"
+#include "app/window/texts/text_binder.h"
+#include "app/window/widgets/toggle_switch.h"
 #include "platform/simulated/simulated_camera_system.h"
 #include "window_test_main.h"
 

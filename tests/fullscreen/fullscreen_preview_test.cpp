@@ -6,8 +6,8 @@
 #include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
 #include "app/window/keys/keyboard_shortcut_filter.h"
-#include "app/window/preview_image_view.h"
-#include "app/window/preview_toast_icon_badge_view.h"
+#include "app/window/overlay/preview_toast_icon_badge_view.h"
+#include "app/window/view/preview_image_view.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

@@ -12,7 +12,7 @@
 #include "app/window/report/diagnostic_report.h"
 #include "app/window/report/diagnostic_report_window.h"
 #include "app/window/report/system_facts.h"
-#include "app/window/text_binder.h"
+#include "app/window/texts/text_binder.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -7,9 +7,9 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 #include "app/window/actions/window_actions.h"
-#include "app/window/preview_container.h"
-#include "app/window/report/auxiliary_windows.h"
-#include "app/window/segmented_control.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
+#include "app/window/view/preview_container.h"
+#include "app/window/widgets/segmented_control.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "app/core/settings_store.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/segmented_control.h"
+#include "app/window/widgets/segmented_control.h"
 #include "tests/recording/movie_probe.h"
 
 #include <QFile>

@@ -6,9 +6,9 @@
 
 #include "app/core/settings_store.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/segmented_control.h"
 #include "app/window/snapshot/photo_encoding.h"
 #include "app/window/snapshot/snapshot_control.h"
+#include "app/window/widgets/segmented_control.h"
 
 #include <QDir>
 #include <QFile>

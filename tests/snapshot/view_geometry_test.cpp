@@ -4,7 +4,7 @@
 #include "app/camera/recording/movie_view_transform.h"
 #include "app/camera/view_geometry.h"
 #include "app/window/snapshot/snapshot_picture.h"
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 #include <gtest/gtest.h>
 #include <libyuv/convert_from_argb.h>

@@ -1,7 +1,7 @@
-#include "app/window/text_binder.h"
+#include "app/window/texts/text_binder.h"
 
 #include "app/core/localization.h"
-#include "app/window/window_texts.h"
+#include "app/window/texts/window_texts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

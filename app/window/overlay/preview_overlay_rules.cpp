@@ -1,6 +1,6 @@
-#include "app/window/preview_overlay_rules.h"
+#include "app/window/overlay/preview_overlay_rules.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 namespace tarnel
 {

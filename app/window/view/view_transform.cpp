@@ -1,4 +1,4 @@
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 #include "app/camera/libyuv_rotation.h"
 

@@ -1,10 +1,10 @@
-#include "app/window/report/auxiliary_windows.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
 
 #include "app/core/application_identity.h"
 #include "app/window/about/about_window.h"
-#include "app/window/report/auxiliary_window_style.h"
 #include "app/window/report/diagnostic_report_window.h"
 #include "app/window/status/status_line.h"
+#include "app/window/widgets/auxiliary_window_style.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

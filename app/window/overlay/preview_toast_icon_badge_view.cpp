@@ -1,6 +1,6 @@
-#include "app/window/preview_toast_icon_badge_view.h"
+#include "app/window/overlay/preview_toast_icon_badge_view.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

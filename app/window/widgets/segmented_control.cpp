@@ -1,6 +1,6 @@
-#include "app/window/segmented_control.h"
+#include "app/window/widgets/segmented_control.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/window/symbol_icons.h"
+#include "app/window/widgets/symbol_icons.h"
 
 #include <QHash>
 #include <QPainter>

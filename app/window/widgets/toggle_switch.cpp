@@ -1,6 +1,6 @@
-#include "app/window/toggle_switch.h"
+#include "app/window/widgets/toggle_switch.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "app/window/preview_container.h"
+#include "app/window/view/preview_container.h"
 
-#include "app/window/preview_image_view.h"
+#include "app/window/view/preview_image_view.h"
 
 #include <QLabel>
 #include <algorithm>

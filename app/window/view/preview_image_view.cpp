@@ -1,4 +1,4 @@
-#include "app/window/preview_image_view.h"
+#include "app/window/view/preview_image_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/window/zoom_slider.h"
+#include "app/window/widgets/zoom_slider.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "app/window/report/auxiliary_window_style.h"
+#include "app/window/widgets/auxiliary_window_style.h"
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/window/window_texts.h"
+#include "app/window/texts/window_texts.h"
 
 #include "app/core/localization.h"
 
