@@ -14,7 +14,7 @@
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"
 #include "platform/sound/sound_effects.h"
-#include "tests/recording/fake_movie_file_system.h"
+#include "tests/camera/recording/fake_movie_file_system.h"
 
 #include <QComboBox>
 #include <QFrame>

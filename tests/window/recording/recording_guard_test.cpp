@@ -3,7 +3,7 @@
 #include "app/core/output_folder.h"
 #include "app/core/recording_guard.h"
 #include "app/core/settings.h"
-#include "tests/core_settings/user_home_fixture.h"
+#include "tests/core/settings/user_home_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "app/window/recording/save_folder.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
-#include "tests/recording/movie_probe.h"
+#include "tests/camera/recording/movie_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "app/core/settings_store.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/widgets/segmented_control.h"
-#include "tests/recording/movie_probe.h"
+#include "tests/camera/recording/movie_probe.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "app/core/hidden_temporary_files.h"
 #include "app/core/settings.h"
 #include "app/window/snapshot/photo_file_writer.h"
-#include "tests/recording/fake_movie_file_system.h"
+#include "tests/camera/recording/fake_movie_file_system.h"
 #include "tests/support/numbered_image.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/core/localized_text_table.h"
 #include "app/core/platform_texts.h"
-#include "tests/core_l10n/qstring_print.h"
+#include "tests/core/l10n/qstring_print.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs TarnelPhotoProbe and TarnelHIDProbe against the emulated microscope in the real-kernel rig, in two
 # fresh VMs (without and with uvcvideo). Not part of ctest: it needs root, qemu and a few minutes.
-#   tests/probes/rig/run-in-rig.sh [build-dir]      (RIG, RIG_CACHE as for the rig; default ../shared/rig)
+#   tests/tools/probes/rig/run-in-rig.sh [build-dir]      (RIG, RIG_CACHE as for the rig; default ../shared/rig)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../../../build}" && pwd)/bin
