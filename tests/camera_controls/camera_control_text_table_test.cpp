@@ -1,13 +1,12 @@
-// The controls window's texts: every text it can show has its ten translations, none repeats a
-// key of the main table, and a lookup finds them.
+// The controls window's texts: every text it can show has its ten translations in the text
+// table (whose own tests check every row's form), and a lookup finds them.
 
-#include "app/core/camera_control_text_table.h"
 #include "app/core/localization.h"
+#include "app/core/localized_text_table.h"
 #include "app/window/camera_controls/camera_control_texts.h"
 
 #include <QString>
 #include <gtest/gtest.h>
-#include <set>
 #include <string_view>
 
 namespace tarnel
@@ -19,10 +18,6 @@ namespace texts = camera_control_texts;
 
 const LocalizedTextRow *row(std::string_view english)
 {
-    for (const auto &r : cameraControlTextTable) {
-        if (english == r.english)
-            return &r;
-    }
     for (const auto &r : localizedTextTable) {
         if (english == r.english)
             return &r;
@@ -77,25 +72,6 @@ TEST(CameraControlTexts, EveryTextTheWindowShowsIsTranslated)
         EXPECT_EQ(localizedText("zh-Hans", text.chinese(), text.english()), text.chinese());
     }
     EXPECT_EQ(texts::menuItemText({0, "50 Hz"}), "50 Hz") << "an unknown item keeps the driver's text";
-}
-
-TEST(CameraControlTexts, RowsAreWellFormedAndNewToTheMainTable)
-{
-    std::set<std::string_view> main;
-    for (const auto &r : localizedTextTable)
-        main.insert(r.english);
-    std::set<std::string_view> seen;
-    for (const auto &r : cameraControlTextTable) {
-        EXPECT_FALSE(main.count(r.english)) << r.english;
-        EXPECT_TRUE(seen.insert(r.english).second) << "duplicate " << r.english;
-        for (std::size_t column = 0; column < localizedTextLanguages.size(); ++column) {
-            ASSERT_NE(r.translations[column], nullptr) << r.english;
-            const QString translation = QString::fromUtf8(r.translations[column]);
-            EXPECT_FALSE(translation.trimmed().isEmpty()) << r.english;
-            EXPECT_EQ(translation, translation.trimmed()) << r.english;
-            EXPECT_FALSE(translation.endsWith(':')) << r.english;
-        }
-    }
 }
 
 } // namespace

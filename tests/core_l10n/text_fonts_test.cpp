@@ -1,6 +1,5 @@
 // Every character of every translation can be drawn with the fonts the dependency script
 // installs (Noto for Arabic and CJK); a missing glyph would show as an empty box.
-#include "app/core/camera_control_text_table.h"
 #include "app/core/localization.h"
 #include "app/core/localized_text_table.h"
 
@@ -84,7 +83,6 @@ TEST_F(L10nFonts, InstalledFontsDrawEveryTranslationAndLanguageName)
             }
         };
         checkRows(localizedTextTable);
-        checkRows(cameraControlTextTable);
     }
 
     std::vector<QRawFont> all = latin;

@@ -95,16 +95,10 @@ TEST(DiagnosticReport, PutsTheCameraControlsBeforeTheRecentStatus)
     facts.cameraControlLines = {QStringLiteral("Camera controls: 1"),
                                 QStringLiteral("  Brightness (brightness): 12 (default 0, range -64 to 64)")};
     EXPECT_TRUE(diagnosticReportText(facts).contains(
-        QStringLiteral("- Zoom protocol: 33 00 zoom in / 32 00 zoom out / 31 00 idle
-
-"
-                       "Camera controls: 1
-"
-                       "  Brightness (brightness): 12 (default 0, range -64 to 64)
-
-"
-                       "Recent Status
-")));
+        QStringLiteral("- Zoom protocol: 33 00 zoom in / 32 00 zoom out / 31 00 idle\n\n"
+                       "Camera controls: 1\n"
+                       "  Brightness (brightness): 12 (default 0, range -64 to 64)\n\n"
+                       "Recent Status\n")));
 }
 
 // What the report writes when a fact is missing or in another state.
