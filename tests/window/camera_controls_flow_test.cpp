@@ -1,7 +1,8 @@
 // The "Camera Controls" window as the user reaches it from the main window, on the simulated
 // microscope: Ctrl+K opens it with Brightness in hand, Right arrows brighten the live picture,
 // the value is remembered in TARNEL.ini under the camera's group and comes back whenever the
-// camera starts again (plugged in anew, or the next launch). The report lists the controls.
+// camera starts again (plugged in anew, or the next launch). The report lists the controls, and
+// a language switch relabels the window.
 
 #include "window_test_main.h"
 #include "window_test_support.h"
@@ -13,6 +14,7 @@
 #include "app/window/report/auxiliary_windows.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 
 namespace tarnel
@@ -121,6 +123,14 @@ class CameraControlsFlowTest : public QObject
         const QString report = h.window->auxiliaryWindows().diagnosticReportText();
         QVERIFY2(report.contains(QStringLiteral("\n  Brightness (brightness): 24 (default 0")),
                  qPrintable(report));
+
+        // A language switch in the main window reaches the open controls window.
+        const int german = a.languagePopup()->findData(QStringLiteral("de"));
+        QVERIFY(german >= 0);
+        a.languagePopup()->setCurrentIndex(german);
+        emit a.languagePopup()->activated(german);
+        QCOMPARE(controls->windowTitle(), QStringLiteral("Kamerasteuerung"));
+        QCOMPARE(controls->nameLabel("brightness")->text(), QStringLiteral("Helligkeit"));
     }
 
     // A camera plugged in anew starts from its driver's defaults; the remembered value is set
