@@ -202,8 +202,9 @@ void CameraController::releaseEndedStream(std::uint64_t session)
 {
     TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
     if (session != streamingSession_)
-        return;                 // a later start or a stop has dealt with the device already
-    controlsSession_->detach(); // its handle would keep the unplugged node held too
+        return; // a later start or a stop has dealt with the device already
+    // The controls' own handle would keep the unplugged node held too.
+    controlsSession_->detach();
     backend_->closeDevice();
     streamingSession_ = 0;
 }
