@@ -6,7 +6,8 @@
 // frames to its recorder (recording/recorder.h), hands the image controls of each camera it
 // starts to its controls session (camera_controls_session.h), and sends throttled preview
 // images (at most one per 16 ms, of the region the window's view shows, at its surface's
-// pixels) and typed events to the delegate on the UI thread. Every failure becomes a typed event; nothing is thrown.
+// pixels) and typed events to the delegate on the UI thread. Every failure becomes a typed
+// event; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
 // UI thread and never wait for the camera (each asserts it in checked builds). Two serial
