@@ -6,6 +6,7 @@
 #include "app/core/localization.h"
 #include "app/window/actions/window_actions.h"
 #include "app/window/auxiliary/auxiliary_windows.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/session/camera_session_flow.h"
@@ -147,6 +148,9 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         widgets_.rotationSegmented->setSelectedSegment(static_cast<int>(command) -
                                                        static_cast<int>(WindowCommand::RotateTo0));
         rotationChanged();
+        break;
+    case WindowCommand::ShowCameraControls:
+        cameraControls_->showCameraControlsWindow();
         break;
     case WindowCommand::ShowDiagnosticReport:
         auxiliary_->showDiagnosticReportWindow();

@@ -4,6 +4,7 @@
 
 #include "app/window/actions/window_actions.h"
 #include "app/window/auxiliary/auxiliary_windows.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/layout/window_layout_metrics.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
@@ -107,6 +108,8 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
     auxiliary_ =
         std::make_unique<AuxiliaryWindows>(window_, *status_, [this] { return diagnosticReportFacts(); });
+    cameraControls_ =
+        std::make_unique<CameraControlsPresenter>(window_, env_.camera->controlsSession(), scheduler);
 
     connectControls();
     installFullscreenMenuAndKeys();
@@ -126,6 +129,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    cameraControls_.reset();
     auxiliary_.reset();
     shortcutHelp_.reset();
     fullscreen_.reset();

@@ -5,6 +5,7 @@
 
 #include "app/core/localization.h"
 #include "app/window/actions/window_actions.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/keys/shortcut_table.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/layout/window_layout_metrics.h"
@@ -138,6 +139,7 @@ void MainWindowController::languageChanged()
     // Labels, buttons, tooltips and whatever other parts bound (the menu).
     texts_.relabelAll();
     installMainMenu();
+    cameraControls_->retranslate();
     recording_->updateRecordButton();
     snapshots_->refreshPhotoFormatSelection();
     for (QWidget *control :

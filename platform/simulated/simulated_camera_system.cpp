@@ -189,6 +189,11 @@ class SimulatedBackend final : public CaptureBackend
 
     bool isStreaming() const override { return stream_ && stream_->isRunning(); }
 
+    std::unique_ptr<CameraControlDevice> openControls(const CameraDevice &device) override
+    {
+        return makeSimulatedControlDevice(shared_->controlState(device.uniqueID));
+    }
+
   private:
     const std::shared_ptr<SimulatedCameraSystem::Shared> shared_;
     // Session queue only.

@@ -14,6 +14,7 @@ enum class WindowCommand {
     ZoomIn,
     ZoomOut,
     ResetZoom,
+    ShowCameraControls,
     ToggleMirror,
     RotateTo0,
     RotateTo90,

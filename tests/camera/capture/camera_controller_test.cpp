@@ -281,6 +281,34 @@ TEST_F(CameraControllerTest, UnpluggingEndsTheStreamAsALostOneAndTheMonitorRepor
     EXPECT_EQ(deliverFrame(), 1);
 }
 
+// The controls hold a handle of their own on the camera: taken with every start, let go with
+// every stop and with a stream that ended by itself (an unplugged camera's node is not held).
+TEST_F(CameraControllerTest, TheCamerasControlsAreHeldOnlyWhileItStreams)
+{
+    SimulatedCameraConfig plain = manualWebcam();
+    plain.imageControls = false;
+    makeController({manualMicroscope({{640, 480}}), plain});
+    const auto held = [&] {
+        controller->finishPendingWork();
+        const CameraControlsSnapshot snapshot = controller->controlsSession()->snapshot();
+        EXPECT_EQ(snapshot.hasCamera, !snapshot.controls.empty());
+        return snapshot.hasCamera;
+    };
+    EXPECT_FALSE(held());
+    start(std::nullopt, {640, 480, 30});
+    EXPECT_TRUE(held());
+    controller->stop();
+    EXPECT_FALSE(held());
+    start(std::nullopt, {640, 480, 30});
+    EXPECT_TRUE(held());
+    start("platform:webcam", {320, 240, 30}); // a camera without controls replaces it
+    EXPECT_FALSE(held());
+    start(std::nullopt, {640, 480, 30});
+    EXPECT_TRUE(held());
+    system->unplug("0x141000001b3f2002");
+    EXPECT_FALSE(held());
+}
+
 TEST_F(CameraControllerTest, PacedMicroscopeStreamsOnItsOwn)
 {
     SimulatedCameraConfig paced = defaultSimulatedMicroscope();

@@ -1,5 +1,5 @@
-// The controls window's texts: every text it can show has its ten translations and a lookup
-// finds them.
+// The controls window's texts: every text it can show has its ten translations in the text
+// table (whose own tests check every row's form), and a lookup finds them.
 
 #include "app/core/localization.h"
 #include "app/core/localized_text_table.h"

@@ -241,7 +241,7 @@ class KeyboardShortcutsTest : public QObject
         QCOMPARE(itemsOf(1), (QStringList{"Snap Photo=Space", "Start / Stop Recording=Ctrl+R", "|",
                                           "Open Save Folder="}));
         QCOMPARE(itemsOf(2), (QStringList{"Enter / Exit Fullscreen=Ctrl+F", "|", "Zoom In=+", "Zoom Out=-",
-                                          "Reset Zoom=0"}));
+                                          "Reset Zoom=0", "|", "Camera Controls=Ctrl+K"}));
         QCOMPARE(itemsOf(3), (QStringList{"Keyboard Shortcuts=Ctrl+/"}));
 
         // Items follow their action: triggering runs it, its enabled state is theirs, and an
@@ -275,7 +275,7 @@ class KeyboardShortcutsTest : public QObject
         help.showKeyboardShortcuts();
         QPointer<ShortcutHelpWindow> first = help.window();
         QVERIFY(first && help.isVisible());
-        QCOMPARE(first->size(), QSize(520, 380));
+        QCOMPARE(first->size(), QSize(520, 410)); // eight rows
         QCOMPARE(first->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
         // Centred on the main window (give or take the platform's frame).
         QVERIFY((first->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 6);
@@ -285,7 +285,7 @@ class KeyboardShortcutsTest : public QObject
         for (const char *text :
              {"Keyboard Shortcuts", "Shortcut", "Action", "Space", "Snap Photo", "Ctrl + R",
               "Start / Stop Recording", "Ctrl + F", "Enter / Exit Fullscreen", "Esc", "Exit Fullscreen", "+",
-              "Zoom In", "-", "Zoom Out", "0", "Reset Zoom"})
+              "Zoom In", "-", "Zoom Out", "0", "Reset Zoom", "Ctrl + K", "Camera Controls"})
             QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
         QVERIFY(first->okButton()->isDefault());
 

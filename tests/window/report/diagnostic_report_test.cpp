@@ -89,6 +89,18 @@ TEST(DiagnosticReport, ListsEveryFactLineByLine)
     EXPECT_EQ(diagnosticReportText(recordingWithCamera()).toStdString(), expected.toStdString());
 }
 
+TEST(DiagnosticReport, PutsTheCameraControlsBeforeTheRecentStatus)
+{
+    DiagnosticReportFacts facts = recordingWithCamera();
+    facts.cameraControlLines = {QStringLiteral("Camera controls: 1"),
+                                QStringLiteral("  Brightness (brightness): 12 (default 0, range -64 to 64)")};
+    EXPECT_TRUE(diagnosticReportText(facts).contains(
+        QStringLiteral("- Zoom protocol: 33 00 zoom in / 32 00 zoom out / 31 00 idle\n\n"
+                       "Camera controls: 1\n"
+                       "  Brightness (brightness): 12 (default 0, range -64 to 64)\n\n"
+                       "Recent Status\n")));
+}
+
 // What the report writes when a fact is missing or in another state.
 TEST(DiagnosticReport, MissingFactsReadUnknownOrNone)
 {
