@@ -106,6 +106,9 @@ CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backen
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
 {
+    // Made here: the session queue it posts to is declared (and built) after it.
+    controlsSession_ =
+        CameraControlsSession::create(sessionQueue_.poster(), sessionQueue_.currentThreadTest());
 }
 
 CameraController::~CameraController()
@@ -177,7 +180,8 @@ void CameraController::stopOnSessionQueue()
     clearLatestFrame();
     // Whatever its stream is doing (running, or ended by itself on an unplugged camera), the
     // device is let go: a dead node held open keeps the driver's resources, and the next start
-    // opens the camera afresh anyway.
+    // opens the camera afresh anyway. The controls hold a handle of their own on the node.
+    controlsSession_->detach();
     backend_->closeDevice();
     streamingSession_ = 0;
     // A frame taken from the camera just before the stop may still wait on the frame queue and
@@ -210,6 +214,8 @@ void CameraController::releaseEndedStream(std::uint64_t session)
     TARNEL_ASSERT_THREAD(sessionQueue_.isCurrentThread());
     if (session != streamingSession_)
         return; // a later start or a stop has dealt with the device already
+    // The controls' own handle would keep the unplugged node held too.
+    controlsSession_->detach();
     backend_->closeDevice();
     streamingSession_ = 0;
 }
@@ -254,6 +260,7 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
     // V4L2 has no session preset: the format and frame interval chosen below decide the
     // stream. Removing the old input and output stops a running stream; it is restarted with
     // the new configuration below, which is how a start while running reconfigures it.
+    controlsSession_->detach();
     backend_->closeDevice();
     streamingSession_ = 0;
 
@@ -292,6 +299,8 @@ void CameraController::configureAndStart(std::optional<std::string> deviceUnique
         }
     }
     streamingSession_ = session;
+    // Every start (launch, replug, wake) brings the camera's remembered control values back.
+    controlsSession_->attach(backend_->openControls(*device), backend_->controlStoreGroup(*device));
     postToDelegate(weak_from_this(), [](CameraController &self, CameraControllerDelegate &delegate) {
         delegate.cameraConnected(self);
     });

@@ -3,9 +3,11 @@
 // and asks it to list the cameras, to start a camera at a resolution, to stop, to record, and
 // for the newest full-resolution frame. It chooses the device and format, runs the session on
 // its session queue, receives every frame on its frame queue, keeps the newest frame, offers
-// frames to its recorder (recording/recorder.h), and sends throttled preview images (at most
-// one per 16 ms, of the region the window's view shows, at its surface's pixels) and typed events to the
-// delegate on the UI thread. Every failure becomes a typed event; nothing is thrown.
+// frames to its recorder (recording/recorder.h), hands the image controls of each camera it
+// starts to its controls session (camera_controls_session.h), and sends throttled preview
+// images (at most one per 16 ms, of the region the window's view shows, at its surface's
+// pixels) and typed events to the delegate on the UI thread. Every failure becomes a typed
+// event; nothing is thrown.
 //
 // Threads: created on the UI thread through create(); the public operations are called on the
 // UI thread and never wait for the camera (each asserts it in checked builds). Two serial
@@ -16,13 +18,14 @@
 // copy or a flag, never while another is held or while calling out.
 //
 // While recording, the frame queue only admits frames: one the recorder has room for goes to
-// the recording decode stage (lanes of their own at the recorder's priority), which decodes it once for
-// both the movie and the preview; the frame queue renders the preview from that picture. A
-// frame left out of the recording gets a preview of its own only when that is cheap or the
-// live picture would otherwise stall, so a decode-bound camera spends the cores on frames
-// that are kept.
+// the recording decode stage (lanes of their own at the recorder's priority), which decodes
+// it once for both the movie and the preview; the frame queue renders the preview from that
+// picture. A frame left out of the recording gets a preview of its own only when that is
+// cheap or the live picture would otherwise stall, so a decode-bound camera spends the cores
+// on frames that are kept.
 
 #include "app/camera/camera_controller_delegate.h"
+#include "app/camera/camera_controls_session.h"
 #include "app/camera/camera_device.h"
 #include "app/camera/camera_frame.h"
 #include "app/camera/camera_resolution.h"
@@ -134,6 +137,10 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // blocks the calling thread.
     void finishPendingWork();
 
+    // The image controls of the camera that streams now: attached when a stream starts,
+    // detached when it stops or ends. Any thread (see camera_controls_session.h).
+    const std::shared_ptr<CameraControlsSession> &controlsSession() const { return controlsSession_; }
+
     // --- For tests and benches. ---
 
     // The resolution the last start settled on (read on the session queue).
@@ -220,6 +227,10 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.
     const std::shared_ptr<std::atomic<bool>> frameQueueBusy_ = std::make_shared<std::atomic<bool>>(false);
+
+    // Made with the session queue's poster, which it holds without the controller; set once in
+    // the constructor, attached and detached on the session queue only.
+    std::shared_ptr<CameraControlsSession> controlsSession_;
 
     // Made by create(); its jobs touch only the recorder, and the frame queue, which feeds
     // it, is destroyed before it.

@@ -10,6 +10,8 @@
 // frame queue and returns). The stream-end handler is called once, on whatever thread saw the
 // end, when a stream ends by itself; never after stopStreaming() or closeDevice() returned.
 
+#include "app/camera/camera_control_device.h"
+#include "app/camera/camera_control_store.h"
 #include "app/camera/camera_device.h"
 #include "app/camera/camera_frame.h"
 
@@ -95,6 +97,21 @@ class CaptureBackend
     virtual void stopStreaming() = 0;
 
     virtual bool isStreaming() const = 0;
+
+    // The image controls of a camera, on a handle of their own (capture is untouched and may
+    // be closed first); null when the camera has none or cannot be asked.
+    virtual std::unique_ptr<CameraControlDevice> openControls(const CameraDevice &device)
+    {
+        (void)device;
+        return nullptr;
+    }
+    // The user-defaults group its control values are remembered under (see
+    // camera_control_store.h), the same for the same camera whenever it comes back. Without a
+    // USB serial number to tell it apart, a camera is known by its port.
+    virtual std::string controlStoreGroup(const CameraDevice &device)
+    {
+        return cameraControlStoreGroup(device, "");
+    }
 };
 
 } // namespace tarnel

@@ -119,6 +119,11 @@ bool SerialQueue::isCurrentThread() const
     return std::this_thread::get_id() == state_->threadId;
 }
 
+std::function<bool()> SerialQueue::currentThreadTest() const
+{
+    return [id = state_->threadId] { return std::this_thread::get_id() == id; };
+}
+
 std::size_t SerialQueue::failedJobCount() const
 {
     return state_->failedJobs.load();

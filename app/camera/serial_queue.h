@@ -46,6 +46,8 @@ class SerialQueue
     void drain();
 
     bool isCurrentThread() const;
+    // The same test as a function that holds nothing of the queue (its thread never changes).
+    std::function<bool()> currentThreadTest() const;
 
     // Jobs that ended by throwing, since the queue was made.
     std::size_t failedJobCount() const;

@@ -1,6 +1,5 @@
 #include "app/core/localization.h"
 
-#include "app/core/camera_control_text_table.h"
 #include "app/core/localized_text_table.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
@@ -24,7 +23,7 @@ const QHash<QString, Translations> &translationsByEnglish()
 {
     static const QHash<QString, Translations> table = [] {
         QHash<QString, Translations> built;
-        built.reserve(static_cast<qsizetype>(localizedTextTable.size() + cameraControlTextTable.size()));
+        built.reserve(static_cast<qsizetype>(localizedTextTable.size()));
         const auto add = [&built](const LocalizedTextRow &row) {
             Translations texts;
             for (std::size_t i = 0; i < texts.size(); ++i)
@@ -32,8 +31,6 @@ const QHash<QString, Translations> &translationsByEnglish()
             built.insert(QString::fromUtf8(row.english), texts);
         };
         for (const LocalizedTextRow &row : localizedTextTable)
-            add(row);
-        for (const LocalizedTextRow &row : cameraControlTextTable)
             add(row);
         return built;
     }();

@@ -9,7 +9,7 @@
 #include "app/startup/demo_controls.h"
 #include "app/startup/platform_environment.h"
 #include "app/startup/quit_signals.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 #include "platform/camera_access/camera_access_check.h"
 
 #include <QApplication>

@@ -5,17 +5,18 @@
 
 #include "app/core/localization.h"
 #include "app/window/actions/window_actions.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/report/auxiliary_windows.h"
-#include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/snapshot/snapshot_control.h"
-#include "app/window/toggle_switch.h"
+#include "app/window/texts/window_texts.h"
+#include "app/window/view/preview_image_view.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_settings.h"
-#include "app/window/window_texts.h"
+#include "app/window/widgets/segmented_control.h"
+#include "app/window/widgets/toggle_switch.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -147,6 +148,9 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         widgets_.rotationSegmented->setSelectedSegment(static_cast<int>(command) -
                                                        static_cast<int>(WindowCommand::RotateTo0));
         rotationChanged();
+        break;
+    case WindowCommand::ShowCameraControls:
+        cameraControls_->showCameraControlsWindow();
         break;
     case WindowCommand::ShowDiagnosticReport:
         auxiliary_->showDiagnosticReportWindow();

@@ -3,21 +3,22 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/window/actions/window_actions.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
+#include "app/window/layout/window_layout_metrics.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/preview_container.h"
-#include "app/window/preview_image_view.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/report/auxiliary_windows.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/session/physical_button_bridge.h"
 #include "app/window/shortcut_help/shortcut_help_window.h"
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/view/preview_container.h"
+#include "app/window/view/preview_image_view.h"
 #include "app/window/view/preview_surface_watcher.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_layout_metrics.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -107,6 +108,8 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     session_ = std::make_unique<CameraSessionFlow>(std::move(parts));
     auxiliary_ =
         std::make_unique<AuxiliaryWindows>(window_, *status_, [this] { return diagnosticReportFacts(); });
+    cameraControls_ =
+        std::make_unique<CameraControlsPresenter>(window_, env_.camera->controlsSession(), scheduler);
 
     connectControls();
     installFullscreenMenuAndKeys();
@@ -126,6 +129,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    cameraControls_.reset();
     auxiliary_.reset();
     shortcutHelp_.reset();
     fullscreen_.reset();

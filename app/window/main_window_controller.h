@@ -11,6 +11,7 @@
 //   WindowActions            one action per command, shared by buttons, menu and keys
 //   TextBinder               every fixed text of the window, relabelled on a language switch
 //   AuxiliaryWindows         the about window and the diagnostic report
+//   CameraControlsPresenter  the "Camera Controls" window, made when first asked for
 //   FullscreenPreview        the fullscreen window, drawn on by the overlay presenter while open
 //   KeyboardShortcutFilter   the application's keys, ahead of every widget and the menu
 //   ShortcutHelp             the "Keyboard Shortcuts" window; the menu bar is built here too
@@ -23,12 +24,12 @@
 #include "app/camera/recording/movie_file.h"
 #include "app/core/free_space.h"
 #include "app/core/ui_scheduler.h"
+#include "app/window/actions/window_command.h"
 #include "app/window/keys/keyboard_shortcut_filter.h"
 #include "app/window/layout/main_window_widgets.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/report/diagnostic_report.h"
-#include "app/window/text_binder.h"
-#include "app/window/window_command.h"
+#include "app/window/texts/text_binder.h"
 #include "platform/power/sleep_wake_monitor.h"
 #include "platform/sound/sound_effects.h"
 
@@ -44,6 +45,7 @@ namespace tarnel
 {
 
 class AuxiliaryWindows;
+class CameraControlsPresenter;
 class PhysicalButtonBridge;
 class PhysicalButtonController;
 class CameraSessionFlow;
@@ -98,6 +100,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     WindowActions &actions() const { return *actions_; }
     PhysicalButtonController &physicalButtons() const;
     AuxiliaryWindows &auxiliaryWindows() const { return *auxiliary_; }
+    CameraControlsPresenter &cameraControls() const { return *cameraControls_; }
     // The window's fixed texts; parts that add texts of their own (the menu) bind them here so
     // that a language switch relabels them too.
     TextBinder &texts() { return texts_; }
@@ -152,6 +155,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     std::unique_ptr<PhysicalButtonBridge> buttons_;
     std::unique_ptr<CameraSessionFlow> session_;
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
+    std::unique_ptr<CameraControlsPresenter> cameraControls_;
     TextBinder texts_;
     std::unique_ptr<FullscreenPreview> fullscreen_;
     std::unique_ptr<PreviewSurfaceWatcher> previewSurface_;

@@ -4,14 +4,14 @@
 #include "app/window/main_window_controller.h"
 
 #include "app/window/actions/window_actions.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
 #include "app/window/menu/main_menu.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/preview_container.h"
-#include "app/window/preview_image_view.h"
-#include "app/window/report/auxiliary_windows.h"
 #include "app/window/shortcut_help/shortcut_help_window.h"
+#include "app/window/view/preview_container.h"
+#include "app/window/view/preview_image_view.h"
 #include "app/window/view/preview_surface_watcher.h"
 #include "app/window/view/view_state.h"
 

@@ -6,13 +6,14 @@
 #include "app/core/free_space.h"
 #include "app/core/localization.h"
 #include "app/core/settings.h"
+#include "app/window/camera_controls/camera_controls_report.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/recording/save_folder.h"
 #include "app/window/report/system_facts.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_settings.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,8 @@ DiagnosticReportFacts MainWindowController::diagnosticReportFacts() const
     facts.rotationDegrees = view_->rotationDegrees();
 
     facts.physicalButtonStatus = physicalButtons().physicalButtonStatusText();
+    if (env_.camera)
+        facts.cameraControlLines = cameraControlsReportLines(env_.camera->controlsSession()->snapshot());
     facts.recentStatusMessages = status_->recentStatusMessages();
     return facts;
 }

@@ -5,16 +5,17 @@
 
 #include "app/core/localization.h"
 #include "app/window/actions/window_actions.h"
+#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/keys/shortcut_table.h"
 #include "app/window/layout/main_window_widgets.h"
+#include "app/window/layout/window_layout_metrics.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/segmented_control.h"
 #include "app/window/session/camera_session_flow.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
-#include "app/window/window_layout_metrics.h"
-#include "app/window/window_settings.h"
+#include "app/window/widgets/segmented_control.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -138,6 +139,7 @@ void MainWindowController::languageChanged()
     // Labels, buttons, tooltips and whatever other parts bound (the menu).
     texts_.relabelAll();
     installMainMenu();
+    cameraControls_->retranslate();
     recording_->updateRecordButton();
     snapshots_->refreshPhotoFormatSelection();
     for (QWidget *control :

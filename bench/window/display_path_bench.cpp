@@ -2,7 +2,7 @@
 // with QImage (copy of the crop, scaled() with fast transformation, mirrored(), transformed()).
 // Compare the two rows of each case: the figure that matters is ours / baseline.
 
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 #include <QTransform>
 #include <benchmark/benchmark.h>

@@ -163,9 +163,9 @@ class SimulatedBackend final : public CaptureBackend
         const CameraFormat format = format_.value_or(
             open_->device.formats.empty() ? CameraFormat{PixelFormat::MJPEG, 640, 480, {{30, 30}}}
                                           : open_->device.formats.front());
-        stream_ = std::make_shared<SimulatedStream>(open_->device.uniqueID, format, frameRate_, open_->noise,
-                                                    open_->picture, open_->paced, std::move(sink),
-                                                    std::move(ended), shared_->controlState(open_->device.uniqueID));
+        stream_ = std::make_shared<SimulatedStream>(
+            open_->device.uniqueID, format, frameRate_, open_->noise, open_->picture, open_->paced,
+            std::move(sink), std::move(ended), shared_->controlState(open_->device.uniqueID));
         std::lock_guard lock(shared_->mutex);
         shared_->streams.push_back(stream_);
         return true;
@@ -188,6 +188,11 @@ class SimulatedBackend final : public CaptureBackend
     }
 
     bool isStreaming() const override { return stream_ && stream_->isRunning(); }
+
+    std::unique_ptr<CameraControlDevice> openControls(const CameraDevice &device) override
+    {
+        return makeSimulatedControlDevice(shared_->controlState(device.uniqueID));
+    }
 
   private:
     const std::shared_ptr<SimulatedCameraSystem::Shared> shared_;

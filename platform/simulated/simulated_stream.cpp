@@ -117,7 +117,8 @@ CameraFramePtr SimulatedStream::nextFrame(std::int64_t timestampNs)
     CameraFramePtr &slot = ring_[sequence % ringLength];
     if (!slot)
         slot = encodeTestPattern(format_.pixelFormat, format_.width, format_.height, sequence % ringLength,
-                                 noise_, picture_, controls_ ? controls_->adjustment() : SimulatedImageAdjustment{});
+                                 noise_, picture_,
+                                 controls_ ? controls_->adjustment() : SimulatedImageAdjustment{});
     if (!slot)
         return nullptr;
     // A fresh frame per delivery, as a driver buffer is copied out once per frame.

@@ -1,4 +1,5 @@
 #include "platform/v4l2/v4l2_capture_backend.h"
+#include "platform/v4l2/v4l2_camera_controls.h"
 
 #include "platform/v4l2/v4l2_formats.h"
 
@@ -145,6 +146,16 @@ void V4l2CaptureBackend::stopStreaming()
 {
     if (stream_)
         stream_->stop();
+}
+
+std::unique_ptr<CameraControlDevice> V4l2CaptureBackend::openControls(const CameraDevice &device)
+{
+    return V4l2CameraControls::open(io_, device.devicePath);
+}
+
+std::string V4l2CaptureBackend::controlStoreGroup(const CameraDevice &device)
+{
+    return cameraControlStoreGroup(device, usbSerialOfVideoNode(device.devicePath));
 }
 
 bool V4l2CaptureBackend::isStreaming() const

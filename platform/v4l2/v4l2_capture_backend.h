@@ -30,6 +30,8 @@ class V4l2CaptureBackend final : public CaptureBackend
     CaptureResult startStreaming() override;
     void stopStreaming() override;
     bool isStreaming() const override;
+    std::unique_ptr<CameraControlDevice> openControls(const CameraDevice &device) override;
+    std::string controlStoreGroup(const CameraDevice &device) override;
 
   private:
     const std::shared_ptr<V4l2DeviceIo> io_;

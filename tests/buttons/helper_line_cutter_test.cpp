@@ -1,6 +1,6 @@
 #include "app/buttons/helper_line_cutter.h"
 
-#include "tests/core_l10n/qstring_print.h"
+#include "tests/core/l10n/qstring_print.h"
 
 #include <gtest/gtest.h>
 

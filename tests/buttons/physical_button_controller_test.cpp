@@ -6,7 +6,7 @@
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
 
-#include "tests/core_l10n/qstring_print.h"
+#include "tests/core/l10n/qstring_print.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
 

@@ -6,15 +6,18 @@
 //   tarnel_rig_controls_check list NODE
 //   tarnel_rig_controls_check set NODE KEY VALUE
 //   tarnel_rig_controls_check watch NODE SECONDS
+//   tarnel_rig_controls_check group NODE
 //
 // Output lines start with a kind word: CONTROL key=.. type=.. min=.. max=.. step=..
 // default=.. value=.. flags=..; MENU key value "name"; SET key value result=ok|<errno name>;
-// VALUE key value; WATCHING; EVENT key value=.. inactive=0|1; ERROR text. The exit status is
+// VALUE key value; WATCHING; EVENT key value=.. inactive=0|1; GROUP the TARNEL.ini group the
+// application keeps the node's camera's values under; ERROR text. The exit status is
 // 0 when the command did what was asked, 1 otherwise, 2 for a usage error.
 //
 // Threads: main thread, plus the control device's event thread, which only prints.
 
 #include "platform/v4l2/v4l2_camera_controls.h"
+#include "platform/v4l2/v4l2_capture_backend.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,7 +81,8 @@ const CameraControlInfo *find(const std::vector<CameraControlInfo> &controls, co
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: tarnel_rig_controls_check list NODE | set NODE KEY VALUE | watch NODE SECONDS\n");
+                 "usage: tarnel_rig_controls_check list NODE | set NODE KEY VALUE | watch NODE SECONDS | "
+                 "group NODE\n");
     return 2;
 }
 
@@ -89,6 +93,18 @@ int main(int argc, char **argv)
     if (argc < 3)
         return usage();
     const std::string command = argv[1];
+    if (command == "group") {
+        // As the application finds the camera (through udev) and names its group.
+        V4l2CaptureBackend backend;
+        for (const CameraDevice &camera : backend.discoverDevices()) {
+            if (camera.devicePath == argv[2]) {
+                std::printf("GROUP %s\n", backend.controlStoreGroup(camera).c_str());
+                return 0;
+            }
+        }
+        std::printf("ERROR %s not found\n", argv[2]);
+        return 1;
+    }
     auto device = V4l2CameraControls::open(systemV4l2DeviceIo(), argv[2]);
     if (!device) {
         std::printf("ERROR cannot open %s: %s\n", argv[2], std::strerror(errno));

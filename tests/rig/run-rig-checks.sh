@@ -23,7 +23,8 @@
 #                         beside uvcvideo; a Zoom+ press reaches it and a Snap press saves one
 #                         full-resolution JPEG; after a cable pull it streams again by itself and
 #                         the buttons work again; a killed TarnelMac takes its helper with it
-#     release             TarnelMac lets go of the video node within 2 s of a cable pull
+#     release             TarnelMac lets go of the video node within 2 s of a cable pull; the
+#                         brightness stored for the camera is set at launch and after each plug-in
 #     controls            the V4L2 image-control code lists, sets and follows the microscope's and
 #                         vivid's controls, checked against v4l2-ctl
 #
@@ -140,6 +141,7 @@ scenario() {
                 { echo "FAIL release (Qt files)"; failed=$((failed + 1)); return; }
             # shellcheck disable=SC2086
             run "$1" -U -f "$here/guest-release.sh" -f "$app:/root/TarnelMac" $qt "${gadget[@]}" -m uvcvideo -m evdev \
+                -f "$controls:/root/tarnel_rig_controls_check" -p v4l-utils -b v4l2-ctl \
                 -- 'sh guest-release.sh' ;;
         controls) run "$1" -f "$here/guest-controls.sh" -f "$controls:/root/tarnel_rig_controls_check" \
             -p v4l-utils -b v4l2-ctl "${gadget[@]}" -m uvcvideo \

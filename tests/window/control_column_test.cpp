@@ -10,7 +10,7 @@
 #include "app/core/localization.h"
 #include "app/core/settings.h"
 #include "app/core/settings_store.h"
-#include "app/window/window_layout_metrics.h"
+#include "app/window/layout/window_layout_metrics.h"
 
 #include <QDir>
 #include <QScrollArea>

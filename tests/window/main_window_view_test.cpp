@@ -4,7 +4,7 @@
 #include "window_test_support.h"
 
 #include "app/core/settings_store.h"
-#include "app/window/segmented_control.h"
+#include "app/window/widgets/segmented_control.h"
 
 namespace tarnel
 {

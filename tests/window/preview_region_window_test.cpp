@@ -7,7 +7,7 @@
 
 #include "app/core/settings_store.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
-#include "app/window/zoom_model.h"
+#include "app/window/view/zoom_model.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 // The display path's image rules: zoom crop, size cap, mirror and rotation.
 
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 #include "tests/support/numbered_image.h"
 

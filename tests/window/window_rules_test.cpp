@@ -1,9 +1,9 @@
 // Zoom model, status history and overlay rules.
 
-#include "app/window/preview_overlay_rules.h"
+#include "app/window/overlay/preview_overlay_rules.h"
 #include "app/window/status/status_history.h"
-#include "app/window/tarnel_theme.h"
-#include "app/window/zoom_model.h"
+#include "app/window/view/zoom_model.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "window_test_support.h"
 
 #include "app/core/settings_store.h"
-#include "app/window/segmented_control.h"
 #include "app/window/view/region_display.h"
+#include "app/window/widgets/segmented_control.h"
 #include "platform/simulated/simulated_camera_system.h"
 
 #include <QDir>

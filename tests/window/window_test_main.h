@@ -2,7 +2,7 @@
 // main() for the window's Qt tests: settings and save folders in a fresh temporary home, the
 // offscreen platform, the application's dark style.
 
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,6 +1,6 @@
 #include "window_test_support.h"
 
-#include "app/window/preview_container.h"
+#include "app/window/view/preview_container.h"
 #include "app/window/view/region_display.h"
 
 #include <QElapsedTimer>

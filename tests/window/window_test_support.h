@@ -4,17 +4,17 @@
 
 #include "app/window/main_window_controller.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/preview_image_view.h"
-#include "app/window/preview_toast_icon_badge_view.h"
+#include "app/window/overlay/preview_toast_icon_badge_view.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/session/camera_session_flow.h"
 #include "app/window/session/physical_button_bridge.h"
 #include "app/window/status/status_line.h"
+#include "app/window/view/preview_image_view.h"
 #include "app/window/view/view_state.h"
 #include "platform/power/simulated_sleep_wake_monitor.h"
 #include "platform/simulated/simulated_camera_system.h"
 #include "platform/sound/sound_effects.h"
-#include "tests/recording/fake_movie_file_system.h"
+#include "tests/camera/recording/fake_movie_file_system.h"
 
 #include <QComboBox>
 #include <QFrame>

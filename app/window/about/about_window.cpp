@@ -1,9 +1,9 @@
 #include "app/window/about/about_window.h"
 
 #include "app/core/localization.h"
-#include "app/window/report/auxiliary_window_style.h"
 #include "app/window/report/diagnostic_report.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/auxiliary_window_style.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -16,6 +16,7 @@ constexpr WindowCommand allCommands[] = {
     WindowCommand::ZoomIn,
     WindowCommand::ZoomOut,
     WindowCommand::ResetZoom,
+    WindowCommand::ShowCameraControls,
     WindowCommand::ToggleMirror,
     WindowCommand::RotateTo0,
     WindowCommand::RotateTo90,

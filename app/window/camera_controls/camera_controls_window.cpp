@@ -3,9 +3,9 @@
 #include "app/camera/camera_control_catalog.h"
 #include "app/core/thread_checks.h"
 #include "app/window/camera_controls/camera_control_texts.h"
-#include "app/window/report/auxiliary_window_style.h"
-#include "app/window/tarnel_theme.h"
-#include "app/window/toggle_switch.h"
+#include "app/window/widgets/auxiliary_window_style.h"
+#include "app/window/widgets/tarnel_theme.h"
+#include "app/window/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/window/fullscreen/fullscreen_preview.h"
 
 #include "app/window/fullscreen/tarnel_fullscreen_window.h"
-#include "app/window/preview_image_view.h"
+#include "app/window/view/preview_image_view.h"
 
 #include <QScreen>
 

@@ -8,7 +8,7 @@
 // command and the control role; Alt is the option key; the Super (Meta) key belongs to the
 // desktop, so any key with it held is left alone.
 
-#include "app/window/window_command.h"
+#include "app/window/actions/window_command.h"
 
 #include <QString>
 #include <Qt>

@@ -24,6 +24,7 @@ const ShortcutRow rows[] = {
     {C::ZoomIn,                Qt::Key_Plus,                    Qt::Key_Equal,      nullptr,    "+",                "放大",            "Zoom In",                 KeyFilter},
     {C::ZoomOut,               Qt::Key_Minus,                   Qt::Key_Underscore, nullptr,    "-",                "缩小",            "Zoom Out",                KeyFilter},
     {C::ResetZoom,             Qt::Key_0,                       noKey,              nullptr,    "0",                "重置缩放",        "Reset Zoom",              KeyFilter},
+    {C::ShowCameraControls,    Qt::CTRL | Qt::Key_K,            noKey,              nullptr,    "Ctrl + K",         "摄像头控制",      "Camera Controls",         KeyFilter},
     // Listed in no menu and in no help row: the report window names it itself.
     {C::ShowDiagnosticReport,  Qt::CTRL | Qt::SHIFT | Qt::Key_D, noKey,             nullptr,    "Ctrl + Shift + D", nullptr,           nullptr,                   KeyFilter},
     {C::ShowKeyboardShortcuts, Qt::CTRL | Qt::Key_Slash,        noKey,              nullptr,    "Ctrl + /",         "键盘快捷键",      "Keyboard Shortcuts",      Menu},

@@ -10,7 +10,7 @@
 //
 // Constant data; read from any thread.
 
-#include "app/window/window_command.h"
+#include "app/window/actions/window_command.h"
 
 #include <QKeyCombination>
 #include <QString>

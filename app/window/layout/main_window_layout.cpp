@@ -3,13 +3,13 @@
 
 #include "app/window/layout/main_window_widgets.h"
 
-#include "app/window/preview_container.h"
-#include "app/window/segmented_control.h"
-#include "app/window/symbol_icons.h"
-#include "app/window/tarnel_theme.h"
-#include "app/window/toggle_switch.h"
-#include "app/window/window_layout_metrics.h"
-#include "app/window/zoom_slider.h"
+#include "app/window/layout/window_layout_metrics.h"
+#include "app/window/view/preview_container.h"
+#include "app/window/widgets/segmented_control.h"
+#include "app/window/widgets/symbol_icons.h"
+#include "app/window/widgets/tarnel_theme.h"
+#include "app/window/widgets/toggle_switch.h"
+#include "app/window/widgets/zoom_slider.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

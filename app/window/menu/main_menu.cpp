@@ -44,7 +44,8 @@ const std::vector<MainMenuSection> &mainMenuSections()
         {QStringLiteral("视图"),
          QStringLiteral("View"),
          true,
-         {item(C::ToggleFullscreen), separator(), item(C::ZoomIn), item(C::ZoomOut), item(C::ResetZoom)}},
+         {item(C::ToggleFullscreen), separator(), item(C::ZoomIn), item(C::ZoomOut), item(C::ResetZoom),
+          separator(), item(C::ShowCameraControls)}},
         {QStringLiteral("帮助"), QStringLiteral("Help"), true, {item(C::ShowKeyboardShortcuts)}},
     };
     return sections;

@@ -11,7 +11,7 @@
 //
 // Thread: UI thread only.
 
-#include "app/window/window_command.h"
+#include "app/window/actions/window_command.h"
 
 #include <QString>
 #include <functional>

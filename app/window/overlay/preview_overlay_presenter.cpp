@@ -2,8 +2,8 @@
 
 #include "app/core/localization.h"
 #include "app/core/thread_checks.h"
-#include "app/window/preview_overlay_rules.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/overlay/preview_overlay_rules.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QPointer>
 #include <algorithm>

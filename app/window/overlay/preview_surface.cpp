@@ -1,9 +1,9 @@
 #include "app/window/overlay/preview_surface.h"
 
-#include "app/window/preview_container.h"
-#include "app/window/preview_image_view.h"
-#include "app/window/preview_toast_icon_badge_view.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/overlay/preview_toast_icon_badge_view.h"
+#include "app/window/view/preview_container.h"
+#include "app/window/view/preview_image_view.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

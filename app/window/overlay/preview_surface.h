@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/window/preview_container.h"
+#include "app/window/view/preview_container.h"
 
 class QFrame;
 class QLabel;

@@ -8,13 +8,13 @@
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/segmented_control.h"
 #include "app/window/session/camera_event_texts.h"
 #include "app/window/status/status_line.h"
-#include "app/window/symbol_icons.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/texts/window_texts.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_texts.h"
+#include "app/window/widgets/segmented_control.h"
+#include "app/window/widgets/symbol_icons.h"
+#include "app/window/widgets/tarnel_theme.h"
 #include "platform/sound/sound_effects.h"
 
 #include <QDir>
@@ -180,7 +180,8 @@ void RecordingControl::recordingEnded(const RecordingResult &result)
             // It plays; only the index that makes seeking fast is missing. Say why.
             parts_.status->showTransientStatus(
                 QStringLiteral("录像已保存。可用空间不足，无法建立索引：可以播放，但跳转可能较慢。"),
-                QStringLiteral("Recording saved. Too little free space to index it: it plays, but seeking may be slow."),
+                QStringLiteral(
+                    "Recording saved. Too little free space to index it: it plays, but seeking may be slow."),
                 5.0);
         } else if (stoppedForLowDiskSpace) {
             parts_.status->showTransientStatusText(

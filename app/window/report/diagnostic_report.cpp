@@ -92,8 +92,10 @@ QString diagnosticReportText(const DiagnosticReportFacts &facts)
                        "02 xx 00 01 press / 02 xx 00 00 release"),
         QStringLiteral("- Zoom protocol: 33 00 zoom in / 32 00 zoom out / 31 00 idle"),
         QString(),
-        QStringLiteral("Recent Status"),
     };
+    if (!facts.cameraControlLines.isEmpty())
+        lines << facts.cameraControlLines << QString();
+    lines.append(QStringLiteral("Recent Status"));
     if (facts.recentStatusMessages.isEmpty())
         lines.append(QStringLiteral("None"));
     else

@@ -46,6 +46,9 @@ struct DiagnosticReportFacts {
     int rotationDegrees = 0;
 
     QString physicalButtonStatus = QStringLiteral("Unknown");
+    // The camera's image controls, already as report lines (camera_controls_report.h); no
+    // section when empty.
+    QStringList cameraControlLines;
     QStringList recentStatusMessages; // oldest first
 };
 

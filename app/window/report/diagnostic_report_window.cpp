@@ -1,7 +1,7 @@
 #include "app/window/report/diagnostic_report_window.h"
 
-#include "app/window/report/auxiliary_window_style.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/auxiliary_window_style.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -9,10 +9,10 @@
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
 #include "app/window/session/camera_event_texts.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/status/status_line.h"
-#include "app/window/tarnel_theme.h"
 #include "app/window/view/view_state.h"
-#include "app/window/window_settings.h"
+#include "app/window/widgets/tarnel_theme.h"
 #include "platform/power/sleep_wake_monitor.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "app/buttons/button_helper_client.h"
 #include "app/buttons/physical_button_actions.h"
 #include "app/buttons/physical_button_controller.h"
+#include "app/window/actions/window_command.h"
 #include "app/window/session/camera_session_flow.h"
-#include "app/window/window_command.h"
 
 #include <functional>
 #include <memory>

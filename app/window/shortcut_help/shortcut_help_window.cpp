@@ -2,7 +2,7 @@
 
 #include "app/core/localization.h"
 #include "app/window/keys/shortcut_table.h"
-#include "app/window/tarnel_theme.h"
+#include "app/window/widgets/tarnel_theme.h"
 
 #include <QFontDatabase>
 #include <QFrame>

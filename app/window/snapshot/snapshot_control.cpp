@@ -8,9 +8,9 @@
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/segmented_control.h"
 #include "app/window/status/status_line.h"
 #include "app/window/view/view_state.h"
+#include "app/window/widgets/segmented_control.h"
 #include "platform/sound/sound_effects.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/window/snapshot/snapshot_picture.h"
 
 #include "app/camera/recording/recording_frame_decoder.h"
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 namespace tarnel
 {

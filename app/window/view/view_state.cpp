@@ -2,9 +2,9 @@
 
 #include "app/camera/camera_controller.h"
 #include "app/core/thread_checks.h"
+#include "app/window/settings/window_settings.h"
 #include "app/window/view/region_display.h"
-#include "app/window/window_settings.h"
-#include "app/window/zoom_model.h"
+#include "app/window/view/zoom_model.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

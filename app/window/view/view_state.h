@@ -15,7 +15,7 @@
 
 #include "app/camera/region_preview_renderer.h"
 #include "app/core/ui_scheduler.h"
-#include "app/window/view_transform.h"
+#include "app/window/view/view_transform.h"
 
 #include <QImage>
 #include <QObject>
