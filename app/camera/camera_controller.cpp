@@ -348,11 +348,14 @@ bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 bool CameraController::previewDueForFrameLeftOut() const
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS)
-        return true; // the live picture comes first
     // A picture being decoded for the recorder brings a preview soon; decoding this frame as
-    // well would take the processor from it, and the throttle would then hold that one back.
-    return recordingDecodeStage_->busyLanes() == 0 && framePreviewCostMS_ < cheapFramePreviewMS;
+    // well would take the processor from it, and then show a newer frame, so that the
+    // recorder's picture would arrive stale and be dropped (measured: half the previews lost
+    // with sensor-noise 4K frames).
+    if (recordingDecodeStage_->busyLanes() > 0)
+        return false;
+    return framePreviewCostMS_ < cheapFramePreviewMS ||
+           clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS;
 }
 
 // The throttle and the one-image gate; true when a preview is to be rendered now (the gate is

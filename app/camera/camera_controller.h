@@ -209,9 +209,9 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     double framePreviewCostMS_ = 0;             // processor time of a preview decoded from a frame
     std::unique_ptr<PreviewRenderer> previewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
-    // While recording, a frame left out gets its own preview when no preview went out for the
-    // stall time (three 30 fps frame intervals), or when none is on its way from the recorder's
-    // decoding and decoding one costs less than this (a quarter of a frame interval).
+    // While recording, a frame left out gets its own preview when none is on its way from the
+    // recorder's decoding and either decoding one costs less than this (a quarter of a 30 fps
+    // frame interval) or no preview went out for the stall time (three such intervals).
     static constexpr double cheapFramePreviewMS = 8;
     static constexpr double previewStallMS = 100;
 

@@ -17,8 +17,8 @@ constexpr std::size_t keptPictures = 6;
 } // namespace
 
 struct RecordingDecodeStage::Lane {
-    Lane(const std::string &name, std::shared_ptr<I420ImagePool> pool)
-        : decoder(std::move(pool)), queue(name, SerialQueue::Priority::Background)
+    Lane(const std::string &name, std::shared_ptr<I420ImagePool> pool, SerialQueue::Priority priority)
+        : decoder(std::move(pool)), queue(name, priority)
     {
     }
     RecordingFrameDecoder decoder; // the lane's thread only
@@ -37,8 +37,12 @@ int RecordingDecodeStage::laneCountForThisMachine()
 RecordingDecodeStage::RecordingDecodeStage(int laneCount, const std::string &queueName, Delivery deliver)
     : deliver_(std::move(deliver)), pictures_(I420ImagePool::create(keptPictures))
 {
+    // A single lane (one core) decodes at the frame queue's priority, as the frame queue did
+    // itself: the preview of each recorded frame waits on it, and must not wait behind the
+    // encoder. With more, they yield to the live picture.
+    const auto priority = laneCount > 1 ? SerialQueue::Priority::Background : SerialQueue::Priority::Normal;
     for (int i = 0; i < std::max(1, laneCount); ++i)
-        lanes_.push_back(std::make_unique<Lane>(queueName + std::to_string(i), pictures_));
+        lanes_.push_back(std::make_unique<Lane>(queueName + std::to_string(i), pictures_, priority));
 }
 
 RecordingDecodeStage::~RecordingDecodeStage() = default;

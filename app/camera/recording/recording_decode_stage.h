@@ -9,9 +9,9 @@
 //
 // Threads: decode(), hasIdleLane() and busyLanes() from the one feeding thread (the frame
 // queue); `deliver` runs on a lane's thread, for one frame at a time, in order; drain() from
-// any other thread. The lanes run at the recorder's lower priority: on a machine that cannot
-// keep up, the live picture (the frame queue) comes first, and frames are left out of the
-// recording evenly.
+// any other thread. Two lanes run at the recorder's lower priority, so that the live picture
+// (the frame queue) comes first; a single lane (one core) at the frame queue's, since the
+// preview of each recorded frame waits on it and must not wait behind the encoder.
 
 #include "app/camera/camera_frame.h"
 #include "app/camera/recording/i420_image.h"
