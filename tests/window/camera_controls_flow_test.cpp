@@ -9,9 +9,9 @@
 
 #include "app/camera/camera_control_store.h"
 #include "app/core/settings_store.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
 #include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/camera_controls/camera_controls_window.h"
-#include "app/window/report/auxiliary_windows.h"
 
 #include <QFileInfo>
 #include <QLabel>
