@@ -1,6 +1,7 @@
 // Recording bench. Prints, for the simulated microscope's MJPEG frames at 1280 x 720,
-// 1920 x 1080 and 3840 x 2160, low-noise and sensor-noise, untransformed and with zoom 2 +
-// mirror + rotation 90:
+// 1920 x 1080 and 3840 x 2160, low-noise and sensor-noise (and at 3840 x 2160 a noise that
+// makes frames of about 800 kB, the most a USB 2.0 camera can send at 30 fps), untransformed
+// and with zoom 2 + mirror + rotation 90:
 //   - frames our pipeline encodes per second (decode once to I420, libyuv view, x264),
 //   - the ratio of our per-frame cost to a naive pipeline measured in the same run (full RGB
 //     decode, the view in RGB, libswscale to yuv420p, the same encoder settings),
@@ -10,8 +11,11 @@
 // A first table compares x264 presets and tunes on our pipeline at 1080p.
 //
 // Usage: tarnel_recording_bench [--quick] [--stages] [--live | --live-only] [--size WIDTH]
+//                                [--noise low|usb|noisy] [--repeat N]
 //   --stages     the CPU cost of each stage per frame instead of the throughput tables;
-//   --live-only  the live table alone; --size keeps only the rows of that frame width.
+//   --live-only  the live table alone; --size and --noise keep only the rows of that frame
+//                width and noise; --repeat runs each live row N times and prints the medians
+//                (the machine may be shared: one run of a row says little).
 
 #include "app/camera/camera_controller.h"
 #include "app/camera/recording/ffmpeg_movie_writer.h"
@@ -34,6 +38,7 @@ extern "C" {
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +53,7 @@ namespace
 {
 
 constexpr int lowNoise = 2;
+constexpr int usbLimitNoise = 5; // about 800 kB per 3840 x 2160 frame: 24 MB/s at 30 fps
 constexpr int sensorNoise = 40;
 constexpr std::int64_t frameNs = 33'333'333;
 const MovieViewOptions plainView{false, 0, 1.0};
@@ -162,7 +168,27 @@ double naiveMillisecondsPerFrame(const Scenario &s, const std::vector<CameraFram
 
 const char *noiseName(int noise)
 {
-    return noise == lowNoise ? "low-noise" : "noisy";
+    return noise == lowNoise ? "low-noise" : noise == usbLimitNoise ? "800kB" : "noisy";
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bench::LiveFigures medianFigures(const std::vector<bench::LiveFigures> &runs)
+{
+    auto of = [&](double bench::LiveFigures::*field) {
+        std::vector<double> values;
+        for (const bench::LiveFigures &f : runs)
+            values.push_back(f.*field);
+        return median(values);
+    };
+    return {of(&bench::LiveFigures::leftOutShare), of(&bench::LiveFigures::longestGapFrames),
+            of(&bench::LiveFigures::previewsPerSecond), of(&bench::LiveFigures::coresBusy),
+            of(&bench::LiveFigures::finishSeconds)};
 }
 
 void runOfflineTables(int count)
@@ -215,9 +241,13 @@ int main(int argc, char **argv)
     bool liveOnly = arguments.contains("--live-only");
     bool live = liveOnly || arguments.contains("--live");
     bool stages = arguments.contains("--stages");
-    int onlyWidth = 0;
-    if (int at = int(arguments.indexOf("--size")); at >= 0 && at + 1 < arguments.size())
-        onlyWidth = arguments[at + 1].toInt();
+    auto valueOf = [&](const char *option) {
+        const int at = int(arguments.indexOf(option));
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    };
+    const int onlyWidth = valueOf("--size").toInt();
+    const QString onlyNoise = valueOf("--noise");
+    const int repeats = std::max(1, valueOf("--repeat").toInt());
     int count = quick ? 20 : 60;
 
     if (stages)
@@ -232,15 +262,24 @@ int main(int argc, char **argv)
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
             if (onlyWidth && w != onlyWidth)
                 continue;
-            for (int noise : {lowNoise, sensorNoise})
+            for (int noise : {lowNoise, usbLimitNoise, sensorNoise}) {
+                if (noise == usbLimitNoise && w < 3840)
+                    continue; // smaller frames of this noise stay far below the USB limit
+                const char *noiseWord = noise == lowNoise ? "low" : noise == usbLimitNoise ? "usb" : "noisy";
+                if (!onlyNoise.isEmpty() && onlyNoise != QLatin1String(noiseWord))
+                    continue;
                 for (bool transformed : {false, true}) {
-                    bench::LiveFigures f =
-                        bench::measureLive({w, h, noise, transformed}, quick ? 2 : 4, scratchFolder());
+                    std::vector<bench::LiveFigures> runs;
+                    for (int run = 0; run < repeats; ++run)
+                        runs.push_back(
+                            bench::measureLive({w, h, noise, transformed}, quick ? 2 : 4, scratchFolder()));
+                    const bench::LiveFigures f = medianFigures(runs);
                     std::printf("  %4d x %-4d %-9s %-11s %7.1f %% %9.1f %9.1f %6.2f %9.2f\n", w, h,
                                 noiseName(noise), transformed ? "zoom+m+r90" : "plain", 100 * f.leftOutShare,
                                 f.longestGapFrames, f.previewsPerSecond, f.coresBusy, f.finishSeconds);
                     std::fflush(stdout);
                 }
+            }
         }
     }
     fs::remove_all(scratchFolder());

@@ -50,7 +50,9 @@ void printStageCosts(const std::string &folder, int count)
                 "prev<-dec", "view", "encode");
     auto files = makePosixMovieFileSystem();
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
-        for (int noise : {2, 40}) {
+        for (int noise : {2, 5, 40}) {
+            if (noise == 5 && w < 3840)
+                continue; // the frames of about 800 kB: only the 4K row is of interest
             const int n = w > 2000 ? count / 3 : count;
             std::vector<CameraFramePtr> frames;
             double bytes = 0;
@@ -89,7 +91,7 @@ void printStageCosts(const std::string &folder, int count)
                 opened.writer->finish();
             }
             std::printf("  %4d x %-4d %-6s %9.0f %9.2f %9.2f %9.2f %9.2f %9.2f\n", w, h,
-                        noise > 10 ? "noisy" : "low", bytes / n / 1000, previewMs, decodeMs, fromDecodedMs,
+                        noise > 10 ? "noisy" : noise > 2 ? "800kB" : "low", bytes / n / 1000, previewMs, decodeMs, fromDecodedMs,
                         viewMs, encodeMs);
             std::fflush(stdout);
         }
