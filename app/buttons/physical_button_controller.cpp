@@ -149,8 +149,7 @@ void PhysicalButtonController::handleEvent(const QString &name)
     else if (name == QLatin1String("ZOOM_OUT"))
         actions_.decreaseZoom();
     else if (name == QLatin1String("PHOTO"))
-        actions_.takeSnapshot(
-            localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button")));
+        actions_.takeSnapshot();
 }
 
 void PhysicalButtonController::handleStatus(const QString &text)

@@ -57,20 +57,6 @@ class ClickForwarder : public QObject
     std::function<void()> action_;
 };
 
-QString snapshotSource(CommandOrigin origin)
-{
-    switch (origin) {
-    case CommandOrigin::Button:
-        return localized(QStringLiteral("软件按钮"), QStringLiteral("software button"));
-    case CommandOrigin::PhysicalButton:
-        return localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button"));
-    case CommandOrigin::Menu:
-    case CommandOrigin::Keyboard:
-        break;
-    }
-    return localized(QStringLiteral("键盘快捷键"), QStringLiteral("keyboard shortcut"));
-}
-
 } // namespace
 
 void MainWindowController::connectControls()
@@ -101,8 +87,7 @@ void MainWindowController::connectControls()
             &RecordingControl::videoFormatChanged);
     connect(w.chooseFolderButton, &QPushButton::clicked, this, [this] { folder_->chooseFolderClicked(); });
     connect(w.mirrorSwitch, &QAbstractButton::clicked, this, &MainWindowController::mirrorChanged);
-    auto *forwarder =
-        new ClickForwarder(this, [this] { perform(WindowCommand::ToggleMirror, CommandOrigin::Button); });
+    auto *forwarder = new ClickForwarder(this, [this] { perform(WindowCommand::ToggleMirror); });
     w.mirrorCheckboxTitleLabel->installEventFilter(forwarder);
     w.mirrorBox->installEventFilter(forwarder);
     connect(w.rotationSegmented, &SegmentedControl::selectionChanged, this,
@@ -113,11 +98,11 @@ void MainWindowController::connectControls()
     w.rotationSegmented->setSelectedSegment(degrees == 90 ? 1 : degrees == 180 ? 2 : degrees == 270 ? 3 : 0);
 }
 
-void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
+void MainWindowController::perform(WindowCommand command)
 {
     switch (command) {
     case WindowCommand::SnapPhoto:
-        takeSnapshot(snapshotSource(origin));
+        snapshots_->takeSnapshot();
         break;
     case WindowCommand::ToggleRecording:
         recording_->recordClicked();
@@ -190,11 +175,6 @@ void MainWindowController::rotationChanged()
                                 localizedUiText(QStringLiteral("Rotation")) + QStringLiteral("  ") +
                                     QString::number(view_->rotationDegrees()) + QStringLiteral("°"),
                                 QStringLiteral("rotation"), viewToastSeconds, false);
-}
-
-void MainWindowController::takeSnapshot(const QString &source)
-{
-    snapshots_->takeSnapshot(source);
 }
 
 } // namespace tarnel

@@ -87,9 +87,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     buttonWindow.selectedCameraDevice = [this] {
         return session_ ? session_->selectedCameraDevice() : nullptr;
     };
-    buttonWindow.perform = [this](WindowCommand command) {
-        actions_->trigger(command, CommandOrigin::PhysicalButton);
-    };
+    buttonWindow.perform = [this](WindowCommand command) { actions_->trigger(command); };
     buttonWindow.status = status_.get();
     buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
                                                       std::move(env_.buttonHelper));

@@ -110,9 +110,8 @@ class MainWindowController : public QObject, public ShortcutTarget
     QMenuBar *menuBar() const { return menuBar_; }
 
     // Carries out a command of the action table.
-    void perform(WindowCommand command, CommandOrigin origin);
+    void perform(WindowCommand command);
 
-    void takeSnapshot(const QString &source);
     // What the diagnostic report states, gathered now.
     DiagnosticReportFacts diagnosticReportFacts() const;
     void enterFullscreenPreview();

@@ -142,7 +142,7 @@ class MainWindowViewTest : public QObject
         // Mirror and a half turn show the frame upside down.
         a.rotation()->setSelectedSegment(2);
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
-        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
+        h.window->perform(WindowCommand::ToggleMirror);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Horizontal Mirror  On"));
         QVERIFY(openUserDefaults()->value(QStringLiteral("TarnelHorizontalMirror")).toBool());
         const QImage frame = patternFrame(640, 480);

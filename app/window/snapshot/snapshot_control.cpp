@@ -35,10 +35,9 @@ SnapshotControl::SnapshotControl(Parts parts, QObject *parent)
 
 SnapshotControl::~SnapshotControl() = default;
 
-void SnapshotControl::takeSnapshot(const QString &source)
+void SnapshotControl::takeSnapshot()
 {
     TARNEL_ASSERT_UI_THREAD();
-    Q_UNUSED(source); // every trigger takes the same picture
     SnapshotSources sources;
     sources.holdingLastFrameDuringReconnect = parts_.overlays->isHoldingLastFrameDuringReconnect();
     if (parts_.camera)

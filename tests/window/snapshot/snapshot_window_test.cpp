@@ -50,7 +50,7 @@ class SnapshotWindowTest : public QObject
     static QString snap(WindowHarness &h)
     {
         const QStringList before = photosIn(h.window->saveFolder().folderPath());
-        h.window->perform(WindowCommand::SnapPhoto, CommandOrigin::Button);
+        h.window->perform(WindowCommand::SnapPhoto);
         h.window->snapshots().finishPendingSnapshots();
         const QString folder = h.window->saveFolder().folderPath(); // perhaps the safe folder now
         QStringList after = photosIn(folder);
@@ -198,7 +198,7 @@ class SnapshotWindowTest : public QObject
     {
         WindowHarness h({camera1080()});
         const QString start = h.window->saveFolder().folderPath();
-        h.window->perform(WindowCommand::OpenSaveFolder, CommandOrigin::Button);
+        h.window->perform(WindowCommand::OpenSaveFolder);
         QCOMPARE(h.openedFolders, QStringList{start});
 
         h.chosenFolder = QDir(start).filePath("../chosen");
