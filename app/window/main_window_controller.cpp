@@ -81,7 +81,6 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     snapshotParts.photoFormatSegmented = widgets_.photoFormatSegmented;
     snapshotParts.files = env_.photoFiles;
     snapshots_ = std::make_unique<SnapshotControl>(std::move(snapshotParts));
-    overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
     PhysicalButtonBridge::Window buttonWindow;
     buttonWindow.selectedCameraDevice = [this] {

@@ -148,10 +148,10 @@ void MainWindowController::languageChanged()
         control->setFixedWidth(layout::halfRowWidth);
 
     // The black message reads again from its source texts; a toast or a frozen reconnect bar
-    // on screen keeps its language until it goes.
+    // on screen keeps its language until it goes. The recording bar was told its new text
+    // with the Record button.
     if (overlays_->mode() == PreviewOverlayMode::BlackMessage)
         overlays_->relabel();
-    overlays_->updatePersistentRecordingPreviewToast();
     if (session_->availableResolutions().empty())
         session_->updateResolutionPopup(std::nullopt);
 

@@ -224,7 +224,7 @@ void RecordingControl::updateRecordButton()
     widgets_.recIndicatorLabel->setVisible(isRecording_);
     widgets_.videoFormatSegmented->setEnabled(!isRecording_);
     updateVideoFormatSelection();
-    parts_.overlays->updatePersistentRecordingPreviewToast();
+    parts_.overlays->setRecordingBarMessage(recordingBarMessage());
 }
 
 void RecordingControl::startRecordingTimerIfNeeded()
