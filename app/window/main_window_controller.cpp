@@ -14,9 +14,11 @@
 #include "app/window/shortcut_help/shortcut_help_window.h"
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/status/status_line.h"
+#include "app/window/texts/language_switch.h"
 #include "app/window/view/preview_container.h"
 #include "app/window/view/preview_image_view.h"
 #include "app/window/view/preview_surface_watcher.h"
+#include "app/window/view/view_controls.h"
 #include "app/window/view/view_state.h"
 #include "app/window/widgets/tarnel_theme.h"
 
@@ -62,6 +64,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     view_ = std::make_unique<ViewState>(scheduler, env_.camera, widgets_.zoomSlider);
     view_->onFrameProcessed = [this](const QImage &image) { overlays_->showFrame(image); };
     view_->onHeldFrameRedrawn = [this](const QImage &image) { overlays_->redrawHeldFrame(image); };
+    viewControls_ = std::make_unique<ViewControls>(widgets_, *view_, *overlays_);
     if (!env_.sounds)
         env_.sounds = makeDesktopSoundEffects();
     folder_ = std::make_unique<SaveFolder>(*status_, *env_.sounds, env_.desktop, window_);
@@ -108,6 +111,13 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     cameraControls_ =
         std::make_unique<CameraControlsPresenter>(window_, env_.camera->controlsSession(), scheduler);
 
+    LanguageSwitch::Parts languageParts{&texts_,          cameraControls_.get(), recording_.get(),
+                                        snapshots_.get(), overlays_.get(),       session_.get(),
+                                        status_.get()};
+    languageSwitch_ = std::make_unique<LanguageSwitch>(widgets_, languageParts);
+    connect(languageSwitch_.get(), &LanguageSwitch::menuOutdated, this,
+            &MainWindowController::installMainMenu);
+
     connectControls();
     installFullscreenMenuAndKeys();
     applyStaticTexts();
@@ -126,6 +136,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    languageSwitch_.reset();
     cameraControls_.reset();
     auxiliary_.reset();
     shortcutHelp_.reset();
@@ -136,6 +147,7 @@ MainWindowController::~MainWindowController()
     snapshots_.reset(); // waits for photos already asked for
     recording_.reset();
     folder_.reset();
+    viewControls_.reset();
     view_.reset();
     status_.reset();
     overlays_.reset();
