@@ -55,7 +55,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     QPalette palette = window_->palette();
     palette.setColor(QPalette::Window, TarnelTheme::windowBackground);
     window_->setPalette(palette);
-    widgets_ = buildMainWindowLayout(window_);
+    widgets_ = buildMainWindowLayout(window_, texts_);
 
     actions_ = std::make_unique<WindowActions>();
     overlays_ = std::make_unique<PreviewOverlayPresenter>(scheduler);
@@ -120,7 +120,8 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
 
     connectControls();
     installFullscreenMenuAndKeys();
-    applyStaticTexts();
+    recording_->updateRecordButton(); // its title follows the recording state
+    fitHalfRowControls(widgets_);
     applyShortcutTooltips();
     status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
 

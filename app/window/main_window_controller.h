@@ -133,7 +133,6 @@ class MainWindowController : public QObject, public ShortcutTarget
 
   private:
     void connectControls();
-    void applyStaticTexts();
     void applyShortcutTooltips();
     void installFullscreenMenuAndKeys();
     void teardown();
