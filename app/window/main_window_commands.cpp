@@ -42,7 +42,7 @@ void MainWindowController::connectControls()
             self->enterFullscreenPreview();
     };
     connect(w.refreshButton, &QPushButton::clicked, this, [this] {
-        initialScanWorkItem_->stop();
+        initialScanTimer_->stop();
         session_->refreshDevicesAndStart();
     });
     connect(w.photoFormatSegmented, &SegmentedControl::selectionChanged, snapshots_.get(),

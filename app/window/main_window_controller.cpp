@@ -125,9 +125,9 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     applyShortcutTooltips();
     status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
 
-    initialScanWorkItem_ = scheduler.createTimer(this);
+    initialScanTimer_ = scheduler.createTimer(this);
     QPointer<MainWindowController> self(this);
-    initialScanWorkItem_->start(firstDeviceScanDelay, false, [self] {
+    initialScanTimer_->start(firstDeviceScanDelay, false, [self] {
         if (self)
             self->session_->refreshDevicesAndStart();
     });
@@ -170,7 +170,7 @@ void MainWindowController::showWindow()
 
 void MainWindowController::teardown()
 {
-    initialScanWorkItem_->stop();
+    initialScanTimer_->stop();
     keyboardMonitor_.reset();
     exitFullscreenPreview();
     shortcutHelp_->closeKeyboardShortcutsWindow();

@@ -140,7 +140,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     MainWindowEnvironment env_;
     QWidget *window_ = nullptr; // owned: deleted in the destructor
     MainWindowWidgets widgets_;
-    std::unique_ptr<UiTimer> initialScanWorkItem_;
+    std::unique_ptr<UiTimer> initialScanTimer_;
 
     // Parts, in the order they are built; each may use those before it.
     std::unique_ptr<WindowActions> actions_;

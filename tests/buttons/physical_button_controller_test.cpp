@@ -90,7 +90,7 @@ class PhysicalButtonControllerTest : public ::testing::Test
     }
     static void setLanguage(const char *code)
     {
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
     }
     void select(const CameraDevice &device) { actions.selected = device; }
     void status(const QString &text) { client->onStatus(text); }

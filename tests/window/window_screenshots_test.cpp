@@ -25,7 +25,7 @@ class WindowScreenshotsTest : public QObject
         if (folder.isEmpty())
             QSKIP("set TARNEL_SHOTS_DIR to write the pictures");
         QDir().mkpath(folder);
-        openUserDefaults()->clear();
+        openSettings()->clear();
         WindowHarness h;
         h.window->showWindow();
         h.finishLaunching();

@@ -105,7 +105,7 @@ void SnapshotControl::photoFormatChanged()
 {
     const QString format =
         parts_.photoFormatSegmented->selectedSegment() == 1 ? QStringLiteral("png") : QStringLiteral("jpg");
-    openUserDefaults()->setValue(QLatin1String(photoFormatDefaultsKey), format);
+    openSettings()->setValue(QLatin1String(photoFormatDefaultsKey), format);
     refreshPhotoFormatSelection();
     parts_.status->showTransientStatus(QStringLiteral("照片格式已更新"),
                                        QStringLiteral("Photo format updated"), formatMessageSeconds);

@@ -26,7 +26,7 @@ class MainWindowFullscreenTest : public QObject
   private slots:
     void init()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         h = std::make_unique<WindowHarness>();
         h->window->showWindow();
         QVERIFY(QTest::qWaitForWindowActive(h->window->window()));

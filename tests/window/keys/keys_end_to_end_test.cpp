@@ -39,7 +39,7 @@ class KeysEndToEndTest : public QObject
 
     void keysThroughTheXServer()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         WindowHarness h;
         h.finishLaunching();
         h.deliverFrame(960, 540);

@@ -71,7 +71,7 @@ class LanguageSwitchTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     // Everything the switch relabels follows at once, in both directions of writing, and the
     // device pop-up keeps its old language until the next refresh.
@@ -133,7 +133,7 @@ class LanguageSwitchTest : public QObject
         for (const ListedTexts &language : languages) {
             chooseInPopup(w.languagePopup, language.code);
             const QString code = QLatin1String(language.code);
-            QCOMPARE(openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString(), code);
+            QCOMPARE(openSettings()->value(QLatin1String(languageDefaultsKey)).toString(), code);
             QCOMPARE(w.languagePopup->currentData().toString(), code);
             QCOMPARE(w.languagePopup->itemText(0), language.systemEntry);
             QCOMPARE(w.languagePopup->itemText(2), QStringLiteral("Deutsch"));
@@ -178,7 +178,7 @@ class LanguageSwitchTest : public QObject
 
         // "Auto / System" is stored as "system" and follows the system's language (English here).
         chooseInPopup(a.languagePopup(), "system");
-        QCOMPARE(openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString(),
+        QCOMPARE(openSettings()->value(QLatin1String(languageDefaultsKey)).toString(),
                  QStringLiteral("system"));
         QCOMPARE(a.languagePopup()->currentIndex(), 0);
         QCOMPARE(a.languagePopup()->itemText(0), QStringLiteral("Auto / System"));
@@ -228,7 +228,7 @@ class LanguageSwitchTest : public QObject
 
     void anUnlistedSavedCodeSelectsTheFirstEntry()
     {
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("System"));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("System"));
         WindowHarness h;
         QCOMPARE(h.access->languagePopup()->currentIndex(), 0);
         QCOMPARE(h.access->widgets().snapButton->text(), QStringLiteral("Snap")); // falls back to English
@@ -279,7 +279,7 @@ class LanguageSwitchTest : public QObject
         QTemporaryDir drive;
         const QString folder = drive.filePath(QStringLiteral("captures"));
         QVERIFY(QDir().mkpath(folder));
-        openUserDefaults()->setValue(outputFolderDefaultsKey, folder);
+        openSettings()->setValue(outputFolderDefaultsKey, folder);
         WindowHarness h(std::vector<SimulatedCameraConfig>{});
         h.finishLaunching();
         QCOMPARE(h.window->saveFolder().folderPath(), folder);
@@ -290,7 +290,7 @@ class LanguageSwitchTest : public QObject
         QVERIFY(lines.contains(QStringLiteral("- Save folder: ") + folder));
         QVERIFY(lines.contains(QStringLiteral("- Save folder writable: No")));
         QVERIFY(lines.contains(QStringLiteral("- Available space: Unknown")));
-        QCOMPARE(openUserDefaults()->value(outputFolderDefaultsKey).toString(), folder);
+        QCOMPARE(openSettings()->value(outputFolderDefaultsKey).toString(), folder);
         QVERIFY(!QFileInfo::exists(folder));
     }
 
@@ -310,7 +310,7 @@ class LanguageSwitchTest : public QObject
         h.window->showWindow();
         AuxiliaryWindows &windows = h.window->auxiliaryWindows();
         QVERIFY(!windows.aboutWindowVisible());
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("ja"));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("ja"));
         h.window->perform(WindowCommand::ShowAbout);
         QPointer<AboutWindow> about = windows.aboutWindow();
         QVERIFY(about && windows.aboutWindowVisible());
