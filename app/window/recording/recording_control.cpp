@@ -224,7 +224,7 @@ void RecordingControl::updateRecordButton()
     widgets_.recIndicatorLabel->setVisible(isRecording_);
     widgets_.videoFormatSegmented->setEnabled(!isRecording_);
     updateVideoFormatSelection();
-    parts_.overlays->updatePersistentRecordingPreviewToast();
+    parts_.overlays->setRecordingBarMessage(recordingBarMessage());
 }
 
 void RecordingControl::startRecordingTimerIfNeeded()
@@ -267,7 +267,7 @@ void RecordingControl::videoFormatChanged()
     if (!isRecording_) {
         const QString format = widgets_.videoFormatSegmented->selectedSegment() == 0 ? QStringLiteral("mov")
                                                                                      : QStringLiteral("mp4");
-        openUserDefaults()->setValue(QLatin1String(videoFormatDefaultsKey), format);
+        openSettings()->setValue(QLatin1String(videoFormatDefaultsKey), format);
     }
     updateVideoFormatSelection();
 }

@@ -98,7 +98,7 @@ class CameraControlsSessionTest : public testing::UserHomeTest
 TEST_F(CameraControlsSessionTest, RestoresTheRememberedValuesClampedWhenTheCameraStarts)
 {
     {
-        auto settings = openUserDefaults();
+        auto settings = openSettings();
         settings->beginGroup(QString::fromStdString(group));
         settings->setValue("brightness", 500);                 // beyond the range: 64
         settings->setValue("white_balance_automatic", 0);      // before the temperature it unlocks
