@@ -91,8 +91,10 @@ void printStageCosts(const std::string &folder, int count)
                 opened.writer->finish();
             }
             std::printf("  %4d x %-4d %-6s %9.0f %9.2f %9.2f %9.2f %9.2f %9.2f\n", w, h,
-                        noise > 10 ? "noisy" : noise > 2 ? "800kB" : "low", bytes / n / 1000, previewMs, decodeMs, fromDecodedMs,
-                        viewMs, encodeMs);
+                        noise > 10  ? "noisy"
+                        : noise > 2 ? "800kB"
+                                    : "low",
+                        bytes / n / 1000, previewMs, decodeMs, fromDecodedMs, viewMs, encodeMs);
             std::fflush(stdout);
         }
     }
