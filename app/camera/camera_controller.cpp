@@ -338,18 +338,24 @@ I420ImagePtr CameraController::offerToRecorder(const CameraFramePtr &frame)
     return image;
 }
 
-void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded)
+void CameraController::producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded, bool refresh)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     const double now = clock_->nowMilliseconds();
-    if (now - lastFrameMS_ < previewFrameIntervalMS)
+    // A refresh is the one image for a view that changed: the throttle, meant for the camera's
+    // stream, must not swallow it (a held picture gets no later frame to make up for it).
+    if (!refresh && now - lastFrameMS_ < previewFrameIntervalMS)
         return;
     lastFrameMS_ = now;
 
     {
         std::lock_guard lock(previewUpdateLock_);
-        if (previewMainUpdatePending_)
-            return; // the UI has not taken the last image yet
+        if (previewMainUpdatePending_) {
+            // The UI has not taken the last image yet; a refresh is made once it has.
+            if (refresh)
+                previewRefreshOwed_.store(true);
+            return;
+        }
         previewMainUpdatePending_ = true;
     }
 
@@ -377,8 +383,12 @@ void CameraController::postPreviewImage(RegionPreviewImage preview)
             return;
         if (self->delegateObject_ && self->delegate_)
             self->delegate_->previewImageArrived(*self, preview);
-        std::lock_guard lock(self->previewUpdateLock_);
-        self->previewMainUpdatePending_ = false;
+        {
+            std::lock_guard lock(self->previewUpdateLock_);
+            self->previewMainUpdatePending_ = false;
+        }
+        if (self->previewRefreshOwed_.exchange(false))
+            self->refreshPreview();
     });
 }
 
@@ -400,7 +410,7 @@ void CameraController::refreshPreview()
             return;
         self->previewRefreshQueued_.store(false);
         if (const CameraFramePtr frame = self->latestRawFrame())
-            self->producePreview(frame, nullptr);
+            self->producePreview(frame, nullptr, true);
     });
 }
 

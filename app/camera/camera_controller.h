@@ -162,7 +162,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // Answers the frame decoded for the recorder, when it took it, so the preview of the same
     // frame is derived from that one decode.
     I420ImagePtr offerToRecorder(const CameraFramePtr &frame);
-    void producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded);
+    void producePreview(const CameraFramePtr &frame, const I420ImagePtr &decoded, bool refresh = false);
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     using DelegateCall = std::function<void(CameraController &, CameraControllerDelegate &)>;
@@ -204,6 +204,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     PreviewView previewView_;
     RegionPreviewRenderer regionRenderer_;          // frame queue only
     std::atomic<bool> previewRefreshQueued_{false}; // one refresh waits on the frame queue at most
+    std::atomic<bool> previewRefreshOwed_{false};   // a refresh met a pending image: redo it after
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.
