@@ -1,4 +1,4 @@
-#include "app/window/texts/language_switch.h"
+#include "app/window/language/language_switch.h"
 
 #include "app/core/localization.h"
 #include "app/window/camera_controls/camera_controls_presenter.h"
