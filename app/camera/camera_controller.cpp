@@ -91,7 +91,6 @@ CameraController::CameraController(Token, std::unique_ptr<CaptureBackend> backen
     : backend_(std::move(backend)), clock_(options.clock ? options.clock : std::make_shared<SteadyClock>()),
       previewRenderer_(std::make_unique<PreviewRenderer>()),
       recordingDecoder_(std::make_unique<RecordingFrameDecoder>()),
-      decodedPreviewRenderer_(std::make_unique<I420PreviewRenderer>()),
       frameQueue_(options.applicationIdentifier + ".camera.frames"),
       sessionQueue_(options.applicationIdentifier + ".camera.session")
 {

@@ -45,7 +45,6 @@
 namespace tarnel
 {
 
-class I420PreviewRenderer;
 class PreviewRenderer;
 class RecordingFrameDecoder;
 
@@ -193,7 +192,6 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     double lastFrameMS_ = 0;
     std::unique_ptr<PreviewRenderer> previewRenderer_;
     std::unique_ptr<RecordingFrameDecoder> recordingDecoder_;
-    std::unique_ptr<I420PreviewRenderer> decodedPreviewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
 
     std::mutex previewUpdateLock_;
