@@ -57,7 +57,7 @@ HelperLocation locateButtonHelper()
     return locateButtonHelper(QCoreApplication::applicationDirPath(), QDir::currentPath());
 }
 
-QString findHelperURL()
+QString findHelperPath()
 {
     return locateButtonHelper().path;
 }

@@ -34,6 +34,6 @@ bool isSafeWorkingDirectoryFile(const QString &path);
 HelperLocation locateButtonHelper();
 
 // The path the application would run.
-QString findHelperURL();
+QString findHelperPath();
 
 } // namespace tarnel

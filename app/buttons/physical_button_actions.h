@@ -22,8 +22,7 @@ class PhysicalButtonActions
     // range, then the animation to the resulting factor.
     virtual void increaseZoom() = 0;
     virtual void decreaseZoom() = 0;
-    // The source text names what took the snapshot.
-    virtual void takeSnapshot(const QString &source) = 0;
+    virtual void takeSnapshot() = 0;
     // A message in Simplified Chinese and English, shown for a while or until replaced.
     virtual void showTransientStatus(const QString &zh, const QString &en, double seconds) = 0;
     virtual void setSteadyStatus(const QString &zh, const QString &en) = 0;

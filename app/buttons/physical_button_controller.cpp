@@ -40,7 +40,7 @@ PhysicalButtonController::PhysicalButtonController(PhysicalButtonActions &action
                                                    std::unique_ptr<ButtonHelperClient> client,
                                                    QObject *parent)
     : QObject(parent), actions_(actions), buttons(std::move(client)),
-      buttonRestartWorkItem(scheduler.createTimer(this)),
+      buttonRestartTimer(scheduler.createTimer(this)),
       physicalButtonStatusText_(buttons
                                     ? QStringLiteral("Unknown")
                                     : QStringLiteral("Not used: the simulated microscope has no USB buttons"))
@@ -50,7 +50,7 @@ PhysicalButtonController::PhysicalButtonController(PhysicalButtonActions &action
 
 PhysicalButtonController::~PhysicalButtonController()
 {
-    buttonRestartWorkItem->stop();
+    buttonRestartTimer->stop();
     if (buttons) {
         buttons->onEvent = nullptr;
         buttons->onStatus = nullptr;
@@ -90,7 +90,7 @@ void PhysicalButtonController::cameraWillStart(const CameraDevice *device)
 
 void PhysicalButtonController::stopPhysicalButtonHelper()
 {
-    buttonRestartWorkItem->stop();
+    buttonRestartTimer->stop();
     pendingPhysicalButtonStartAfterFirstFrame = false;
     if (buttons)
         buttons->stop();
@@ -116,7 +116,7 @@ void PhysicalButtonController::startPhysicalButtonHelperNow(const CameraDevice *
 void PhysicalButtonController::schedulePhysicalButtonRestart(double delay)
 {
     QPointer<PhysicalButtonController> self(this);
-    buttonRestartWorkItem->start(delay, false, [self] {
+    buttonRestartTimer->start(delay, false, [self] {
         if (!self)
             return;
         // Runs whatever the pending flag says: a retry after a busy device has none.
@@ -135,7 +135,7 @@ void PhysicalButtonController::startPhysicalButtonHelperAfterFirstFrameIfNeeded(
     const CameraDevice *device = actions_.selectedCameraDevice();
     if (!shouldEnablePhysicalButtons(device))
         return;
-    buttonRestartWorkItem->stop();
+    buttonRestartTimer->stop();
     startPhysicalButtonHelperNow(device, QStringLiteral("first frame"));
 }
 
@@ -149,8 +149,7 @@ void PhysicalButtonController::handleEvent(const QString &name)
     else if (name == QLatin1String("ZOOM_OUT"))
         actions_.decreaseZoom();
     else if (name == QLatin1String("PHOTO"))
-        actions_.takeSnapshot(
-            localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button")));
+        actions_.takeSnapshot();
 }
 
 void PhysicalButtonController::handleStatus(const QString &text)

@@ -58,7 +58,7 @@ class PhysicalButtonController : public QObject
 
     PhysicalButtonActions &actions_;
     std::unique_ptr<ButtonHelperClient> buttons;
-    std::unique_ptr<UiTimer> buttonRestartWorkItem;
+    std::unique_ptr<UiTimer> buttonRestartTimer;
     bool pendingPhysicalButtonStartAfterFirstFrame = false;
     QString physicalButtonStatusText_;
 };

@@ -54,7 +54,7 @@ std::string cameraControlStoreGroup(const CameraDevice &device, const std::strin
 std::map<std::string, std::int64_t> storedCameraControls(const std::string &group)
 {
     std::map<std::string, std::int64_t> values;
-    auto settings = openUserDefaults();
+    auto settings = openSettings();
     settings->beginGroup(qt(group));
     for (const QString &key : settings->childKeys()) {
         bool ok = false;
@@ -69,7 +69,7 @@ void rememberCameraControl(const std::string &group, const CameraControlInfo &co
 {
     if (control.key.empty())
         return;
-    auto settings = openUserDefaults();
+    auto settings = openSettings();
     settings->beginGroup(qt(group));
     if (value == control.defaultValue)
         settings->remove(qt(control.key));
@@ -79,7 +79,7 @@ void rememberCameraControl(const std::string &group, const CameraControlInfo &co
 
 void forgetCameraControls(const std::string &group, const std::vector<CameraControlInfo> &controls)
 {
-    auto settings = openUserDefaults();
+    auto settings = openSettings();
     settings->beginGroup(qt(group));
     for (const auto &control : controls) {
         if (!control.key.empty())

@@ -359,17 +359,27 @@ bool CameraController::previewDueForFrameLeftOut() const
 }
 
 // The throttle and the one-image gate; true when a preview is to be rendered now (the gate is
-// then held until it is delivered or given up).
-bool CameraController::previewGateOpens()
+// then held until the image is delivered or given up).
+bool CameraController::previewGateOpens(PreviewSource source)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     const double now = clock_->nowMilliseconds();
-    if (now - lastFrameMS_ < previewFrameIntervalMS)
+    // The throttle is for the camera's stream. A refresh is the one image of a changed view (a
+    // held picture gets no later frame to make up for it), and a recorder's picture comes at
+    // most once per recorded frame, often right behind the one before (two lanes finished).
+    if (source == PreviewSource::Stream && now - lastFrameMS_ < previewFrameIntervalMS)
         return false;
     lastFrameMS_ = now;
     std::lock_guard lock(previewUpdateLock_);
-    if (previewMainUpdatePending_)
-        return false; // the UI has not taken the last image yet
+    if (previewMainUpdatePending_) {
+        // The UI has not taken the last image yet; a refresh, or the recorder's newest
+        // picture, is made once it has.
+        if (source == PreviewSource::Refresh)
+            previewRefreshOwed_.store(true);
+        else if (source == PreviewSource::RecorderPicture)
+            recorderPictureOwed_ = true;
+        return false;
+    }
     previewMainUpdatePending_ = true;
     return true;
 }
@@ -384,10 +394,10 @@ double threadCpuMilliseconds()
 }
 } // namespace
 
-void CameraController::producePreview(const CameraFramePtr &frame)
+void CameraController::producePreview(const CameraFramePtr &frame, PreviewSource source)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (!previewGateOpens())
+    if (!previewGateOpens(source))
         return;
     PreviewView view;
     {
@@ -404,15 +414,22 @@ void CameraController::producePreview(const CameraFramePtr &frame)
         return;
     }
     newestPreviewTimestampNs_ = frame->timestampNs;
+    waitingRecorderPicture_ = {}; // older than what is shown now
     postPreviewImage(std::move(preview));
 }
 
-void CameraController::producePreview(const RecordedFrame &decoded)
+void CameraController::producePreview(RecordedFrame decoded)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     // A picture decoded for the recorder arrives late: skipped when a newer frame is shown.
-    if (!decoded.image || decoded.timestampNs < newestPreviewTimestampNs_ || !previewGateOpens())
+    if (!decoded.image || decoded.timestampNs < newestPreviewTimestampNs_)
         return;
+    if (!previewGateOpens(PreviewSource::RecorderPicture)) {
+        // Shown once the UI has taken the image before it, unless a newer one comes first.
+        waitingRecorderPicture_ = std::move(decoded);
+        return;
+    }
+    waitingRecorderPicture_ = {};
     PreviewView view;
     {
         std::lock_guard lock(previewViewLock_);
@@ -436,8 +453,20 @@ void CameraController::postPreviewImage(RegionPreviewImage preview)
             return;
         if (self->delegateObject_ && self->delegate_)
             self->delegate_->previewImageArrived(*self, preview);
-        std::lock_guard lock(self->previewUpdateLock_);
-        self->previewMainUpdatePending_ = false;
+        bool recorderPictureOwed = false;
+        {
+            std::lock_guard lock(self->previewUpdateLock_);
+            self->previewMainUpdatePending_ = false;
+            recorderPictureOwed = std::exchange(self->recorderPictureOwed_, false);
+        }
+        if (self->previewRefreshOwed_.exchange(false)) {
+            self->refreshPreview();
+        } else if (recorderPictureOwed) {
+            self->frameQueue_.post([weak] {
+                if (auto owner = weak.lock())
+                    owner->producePreview(std::exchange(owner->waitingRecorderPicture_, {}));
+            });
+        }
     });
 }
 
@@ -459,7 +488,7 @@ void CameraController::refreshPreview()
             return;
         self->previewRefreshQueued_.store(false);
         if (const CameraFramePtr frame = self->latestRawFrame())
-            self->producePreview(frame);
+            self->producePreview(frame, PreviewSource::Refresh);
     });
 }
 

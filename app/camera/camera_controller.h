@@ -53,7 +53,6 @@
 namespace tarnel
 {
 
-class I420PreviewRenderer;
 class PreviewRenderer;
 class RecordingFrameDecoder;
 
@@ -174,9 +173,10 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // The preview of a frame, rendered from the camera's data, or from the picture decoded for
     // the recorder. Older frames than the one last shown are skipped (pictures decoded for
     // the recorder arrive late).
-    void producePreview(const CameraFramePtr &frame);
-    void producePreview(const RecordedFrame &decoded);
-    bool previewGateOpens();
+    enum class PreviewSource : std::uint8_t { Stream, Refresh, RecorderPicture };
+    void producePreview(const CameraFramePtr &frame, PreviewSource source = PreviewSource::Stream);
+    void producePreview(RecordedFrame decoded);
+    bool previewGateOpens(PreviewSource source);
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     using DelegateCall = std::function<void(CameraController &, CameraControllerDelegate &)>;
@@ -207,6 +207,7 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     double lastFrameMS_ = 0;
     std::int64_t newestPreviewTimestampNs_ = 0; // the frame the newest preview shows
     double framePreviewCostMS_ = 0;             // processor time of a preview decoded from a frame
+    RecordedFrame waitingRecorderPicture_;      // the newest recorder picture the gate held back
     std::unique_ptr<PreviewRenderer> previewRenderer_;
     static constexpr double previewFrameIntervalMS = 16;
     // While recording, a frame left out gets its own preview when none is on its way from the
@@ -217,12 +218,14 @@ class CameraController : public std::enable_shared_from_this<CameraController>
 
     std::mutex previewUpdateLock_;
     bool previewMainUpdatePending_ = false; // a preview image is on its way to the UI thread
+    bool recorderPictureOwed_ = false;      // a recorder's picture waits for the gate to open
 
     // The view preview images are made for, set on the UI thread.
     std::mutex previewViewLock_;
     PreviewView previewView_;
     RegionPreviewRenderer regionRenderer_;          // frame queue only
     std::atomic<bool> previewRefreshQueued_{false}; // one refresh waits on the frame queue at most
+    std::atomic<bool> previewRefreshOwed_{false};   // a refresh met a pending image: redo it after
 
     // Set by the capture thread while a frame waits for or runs on the frame queue; shared
     // with the sink, which may outlive the controller for a moment.

@@ -134,7 +134,7 @@ std::optional<CameraResolution> parseResolutionDefaultsValue(const QString &text
 
 std::optional<CameraResolution> savedResolution()
 {
-    const QString stored = openUserDefaults()->value(resolutionDefaultsKey).toString();
+    const QString stored = openSettings()->value(resolutionDefaultsKey).toString();
     if (stored.isEmpty())
         return std::nullopt;
     return parseResolutionDefaultsValue(stored);

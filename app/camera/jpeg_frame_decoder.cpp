@@ -129,7 +129,12 @@ void JpegFrameDecoder::discardHandle()
 
 bool JpegFrameDecoder::plausibleFrame(const std::uint8_t *data, std::size_t size) const
 {
-    if (!handle_ || !data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+    return handle_ && hasJpegEndMarker(data, size);
+}
+
+bool hasJpegEndMarker(const std::uint8_t *data, std::size_t size)
+{
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return false;
     const std::size_t windowStart = size > endMarkerSearchWindow ? size - endMarkerSearchWindow : 2;
     for (std::size_t i = size - 1; i > windowStart; --i) {

@@ -38,6 +38,10 @@ struct YuvPlanes {
     int planeHeights[3] = {0, 0, 0};
 };
 
+// Whether the data starts like a JPEG and has its end marker near its end: a frame cut short
+// in transfer lacks it and would decode as a half-grey picture.
+bool hasJpegEndMarker(const std::uint8_t *data, std::size_t size);
+
 class JpegFrameDecoder
 {
   public:

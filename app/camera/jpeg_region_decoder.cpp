@@ -1,5 +1,8 @@
 #include "app/camera/jpeg_region_decoder.h"
 
+#include "app/camera/frame_geometry.h"
+#include "app/camera/jpeg_frame_decoder.h"
+
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <new>
@@ -13,12 +16,6 @@ namespace tarnel
 
 namespace
 {
-
-// Cameras may pad after the end marker; it is looked for only this far from the end.
-constexpr std::size_t endMarkerSearchWindow = 4096;
-
-// No camera sends more than 8K; a larger header is corrupt.
-constexpr int maxFrameSide = 8192;
 
 constexpr int bytesPerPixel = 4;
 
@@ -44,18 +41,6 @@ void jumpOnHarmfulWarning(j_common_ptr info, int level)
 void printNothing(j_common_ptr) {}
 
 } // namespace
-
-bool hasJpegEndMarker(const std::uint8_t *data, std::size_t size)
-{
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
-    const std::size_t windowStart = size > endMarkerSearchWindow ? size - endMarkerSearchWindow : 2;
-    for (std::size_t i = size - 1; i > windowStart; --i) {
-        if (data[i] == 0xD9 && data[i - 1] == 0xFF)
-            return true;
-    }
-    return false;
-}
 
 struct JpegRegionDecoder::State {
     jpeg_decompress_struct info{};
@@ -121,8 +106,8 @@ JpegRegionDecoder::Pixels JpegRegionDecoder::decode(const std::uint8_t *data, st
     }
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || int(info.image_width) != frameSize.width ||
-        int(info.image_height) != frameSize.height || frameSize.width > maxFrameSide ||
-        frameSize.height > maxFrameSide || jpeg_has_multiple_scans(&info)) {
+        int(info.image_height) != frameSize.height || frameSize.width > maxCameraFrameSide ||
+        frameSize.height > maxCameraFrameSide || jpeg_has_multiple_scans(&info)) {
         jpeg_abort_decompress(&info);
         return {};
     }

@@ -45,8 +45,4 @@ class JpegRegionDecoder
     std::unique_ptr<State> state_;
 };
 
-// Whether the data starts like a JPEG and has its end marker near its end: a frame cut short
-// in transfer lacks it and would decode as a half-grey picture.
-bool hasJpegEndMarker(const std::uint8_t *data, std::size_t size);
-
 } // namespace tarnel

@@ -50,7 +50,7 @@ int tableColumn(const QString &languageCode)
 
 QString savedLanguageCode()
 {
-    return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
+    return openSettings()->value(QLatin1String(languageDefaultsKey)).toString();
 }
 
 QString systemPreferredLanguage()

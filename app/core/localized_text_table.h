@@ -19,7 +19,7 @@ struct LocalizedTextRow {
     std::array<const char *, localizedTextLanguages.size()> translations; // UTF-8
 };
 
-inline constexpr std::size_t localizedTextRowCount = 144;
+inline constexpr std::size_t localizedTextRowCount = 141;
 extern const std::array<LocalizedTextRow, localizedTextRowCount> localizedTextTable;
 
 } // namespace tarnel

@@ -13,7 +13,7 @@ OutputFolderCheck ensureOutputFolderReady(const QString &currentFolder)
     if (isWritableOutputDirectory(currentFolder))
         return OutputFolderCheck{true, currentFolder, std::nullopt, false};
     const QString safe = safeOutputURLFromSavedOrDefault();
-    openUserDefaults()->setValue(outputFolderDefaultsKey, safe);
+    openSettings()->setValue(outputFolderDefaultsKey, safe);
     const QString shown = QDir::toNativeSeparators(safe);
     if (isWritableOutputDirectory(safe))
         return OutputFolderCheck{
@@ -30,7 +30,7 @@ OutputFolderCheck ensureOutputFolderReady(const QString &currentFolder)
 FolderChoiceResult applyChosenOutputFolder(const QString &chosenFolder)
 {
     if (!chosenFolder.isEmpty() && isWritableOutputDirectory(chosenFolder)) {
-        openUserDefaults()->setValue(outputFolderDefaultsKey, chosenFolder);
+        openSettings()->setValue(outputFolderDefaultsKey, chosenFolder);
         return FolderChoiceResult{true, chosenFolder, std::nullopt};
     }
     return FolderChoiceResult{false,

@@ -110,7 +110,7 @@ std::optional<std::int64_t> availableDiskSpaceBytes(const QString &folder, const
 
 QString safeOutputURLFromSavedOrDefault()
 {
-    auto defaults = openUserDefaults();
+    auto defaults = openSettings();
     const QString saved = defaults->value(outputFolderDefaultsKey).toString();
     if (!saved.isEmpty() && isWritableOutputDirectory(saved))
         return saved;
@@ -140,7 +140,7 @@ double savedZoomSliderValue()
 int savedRotationDegrees()
 {
     bool isNumber = false;
-    const int degrees = openUserDefaults()->value(rotationDefaultsKey).toInt(&isNumber);
+    const int degrees = openSettings()->value(rotationDefaultsKey).toInt(&isNumber);
     if (!isNumber)
         return 0;
     switch (degrees) {
@@ -156,7 +156,7 @@ int savedRotationDegrees()
 
 bool savedHorizontalMirror()
 {
-    return readFlag(openUserDefaults()->value(mirrorDefaultsKey));
+    return readFlag(openSettings()->value(mirrorDefaultsKey));
 }
 
 QString timestampString(const QDateTime &moment)
@@ -172,15 +172,13 @@ QString timestampString()
 
 QString currentVideoFormatExtension()
 {
-    const QString stored =
-        openUserDefaults()->value(videoFormatDefaultsKey, QStringLiteral("mov")).toString();
+    const QString stored = openSettings()->value(videoFormatDefaultsKey, QStringLiteral("mov")).toString();
     return stored.toLower() == QLatin1String("mp4") ? QStringLiteral("mp4") : QStringLiteral("mov");
 }
 
 QString currentPhotoFormatExtension()
 {
-    const QString stored =
-        openUserDefaults()->value(photoFormatDefaultsKey, QStringLiteral("jpg")).toString();
+    const QString stored = openSettings()->value(photoFormatDefaultsKey, QStringLiteral("jpg")).toString();
     return stored.toLower() == QLatin1String("png") ? QStringLiteral("png") : QStringLiteral("jpg");
 }
 

@@ -13,7 +13,7 @@ namespace tarnel
 inline constexpr const char *settingsOrganization = "TARNEL";
 inline constexpr const char *settingsApplication = "TARNEL";
 
-inline std::unique_ptr<QSettings> openUserDefaults()
+inline std::unique_ptr<QSettings> openSettings()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, settingsOrganization,
                                        settingsApplication);

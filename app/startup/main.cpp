@@ -37,7 +37,7 @@ int printHelperPath(int argc, char *argv[])
 {
     // A core application is enough to know the executable's folder; no display is needed.
     QCoreApplication app(argc, argv);
-    std::printf("%s\n", QFile::encodeName(tarnel::findHelperURL()).constData());
+    std::printf("%s\n", QFile::encodeName(tarnel::findHelperPath()).constData());
     return 0;
 }
 

@@ -14,65 +14,16 @@
 #include "app/window/snapshot/snapshot_control.h"
 #include "app/window/texts/window_texts.h"
 #include "app/window/view/preview_image_view.h"
+#include "app/window/view/view_controls.h"
 #include "app/window/view/view_state.h"
 #include "app/window/widgets/segmented_control.h"
-#include "app/window/widgets/toggle_switch.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <functional>
 
 namespace tarnel
 {
-namespace
-{
-
-constexpr double viewToastSeconds = 1.5;
-constexpr int rotationAngles[] = {0, 90, 180, 270};
-
-// Makes a label and its box toggle the mirror switch when clicked.
-class ClickForwarder : public QObject
-{
-  public:
-    ClickForwarder(QObject *parent, std::function<void()> action)
-        : QObject(parent), action_(std::move(action))
-    {
-    }
-
-  protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            action_();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> action_;
-};
-
-QString snapshotSource(CommandOrigin origin)
-{
-    switch (origin) {
-    case CommandOrigin::Button:
-        return localized(QStringLiteral("软件按钮"), QStringLiteral("software button"));
-    case CommandOrigin::PhysicalButton:
-        return localized(QStringLiteral("实体拍照键"), QStringLiteral("physical Snap button"));
-    case CommandOrigin::Menu:
-    case CommandOrigin::Keyboard:
-        break;
-    }
-    return localized(QStringLiteral("键盘快捷键"), QStringLiteral("keyboard shortcut"));
-}
-
-} // namespace
-
 void MainWindowController::connectControls()
 {
     const MainWindowWidgets &w = widgets_;
@@ -91,33 +42,21 @@ void MainWindowController::connectControls()
             self->enterFullscreenPreview();
     };
     connect(w.refreshButton, &QPushButton::clicked, this, [this] {
-        initialScanWorkItem_->stop();
+        initialScanTimer_->stop();
         session_->refreshDevicesAndStart();
     });
-    connect(w.languagePopup, &QComboBox::activated, this, &MainWindowController::languageChanged);
     connect(w.photoFormatSegmented, &SegmentedControl::selectionChanged, snapshots_.get(),
             &SnapshotControl::photoFormatChanged);
     connect(w.videoFormatSegmented, &SegmentedControl::selectionChanged, recording_.get(),
             &RecordingControl::videoFormatChanged);
     connect(w.chooseFolderButton, &QPushButton::clicked, this, [this] { folder_->chooseFolderClicked(); });
-    connect(w.mirrorSwitch, &QAbstractButton::clicked, this, &MainWindowController::mirrorChanged);
-    auto *forwarder =
-        new ClickForwarder(this, [this] { perform(WindowCommand::ToggleMirror, CommandOrigin::Button); });
-    w.mirrorCheckboxTitleLabel->installEventFilter(forwarder);
-    w.mirrorBox->installEventFilter(forwarder);
-    connect(w.rotationSegmented, &SegmentedControl::selectionChanged, this,
-            &MainWindowController::rotationChanged);
-
-    w.mirrorSwitch->setChecked(view_->horizontalMirror());
-    const int degrees = view_->rotationDegrees();
-    w.rotationSegmented->setSelectedSegment(degrees == 90 ? 1 : degrees == 180 ? 2 : degrees == 270 ? 3 : 0);
 }
 
-void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
+void MainWindowController::perform(WindowCommand command)
 {
     switch (command) {
     case WindowCommand::SnapPhoto:
-        takeSnapshot(snapshotSource(origin));
+        snapshots_->takeSnapshot();
         break;
     case WindowCommand::ToggleRecording:
         recording_->recordClicked();
@@ -138,16 +77,14 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         view_->resetZoom();
         break;
     case WindowCommand::ToggleMirror:
-        widgets_.mirrorSwitch->setChecked(!widgets_.mirrorSwitch->isChecked());
-        mirrorChanged();
+        viewControls_->toggleMirror();
         break;
     case WindowCommand::RotateTo0:
     case WindowCommand::RotateTo90:
     case WindowCommand::RotateTo180:
     case WindowCommand::RotateTo270:
-        widgets_.rotationSegmented->setSelectedSegment(static_cast<int>(command) -
-                                                       static_cast<int>(WindowCommand::RotateTo0));
-        rotationChanged();
+        viewControls_->rotateToSegment(static_cast<int>(command) -
+                                       static_cast<int>(WindowCommand::RotateTo0));
         break;
     case WindowCommand::ShowCameraControls:
         cameraControls_->showCameraControlsWindow();
@@ -168,33 +105,6 @@ void MainWindowController::perform(WindowCommand command, CommandOrigin origin)
         window_->close();
         break;
     }
-}
-
-void MainWindowController::mirrorChanged()
-{
-    const bool on = widgets_.mirrorSwitch->isChecked();
-    view_->setHorizontalMirror(on);
-    const QString state = on ? localizedUiText(QStringLiteral("On")) : localizedUiText(QStringLiteral("Off"));
-    overlays_->showPreviewToast(QStringLiteral("="),
-                                localizedUiText(QStringLiteral("Horizontal Mirror")) + QStringLiteral("  ") +
-                                    state,
-                                QStringLiteral("mirror"), viewToastSeconds, false);
-}
-
-void MainWindowController::rotationChanged()
-{
-    const int segment = widgets_.rotationSegmented->selectedSegment();
-    if (segment >= 0 && segment < 4)
-        view_->setRotationDegrees(rotationAngles[segment]);
-    overlays_->showPreviewToast(QStringLiteral("\u21BB"),
-                                localizedUiText(QStringLiteral("Rotation")) + QStringLiteral("  ") +
-                                    QString::number(view_->rotationDegrees()) + QStringLiteral("°"),
-                                QStringLiteral("rotation"), viewToastSeconds, false);
-}
-
-void MainWindowController::takeSnapshot(const QString &source)
-{
-    snapshots_->takeSnapshot(source);
 }
 
 } // namespace tarnel

@@ -6,6 +6,7 @@
 #include "app/window/auxiliary/auxiliary_windows.h"
 #include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/fullscreen/fullscreen_preview.h"
+#include "app/window/language/language_switch.h"
 #include "app/window/layout/window_layout_metrics.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
@@ -17,6 +18,7 @@
 #include "app/window/view/preview_container.h"
 #include "app/window/view/preview_image_view.h"
 #include "app/window/view/preview_surface_watcher.h"
+#include "app/window/view/view_controls.h"
 #include "app/window/view/view_state.h"
 #include "app/window/widgets/tarnel_theme.h"
 
@@ -53,7 +55,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     QPalette palette = window_->palette();
     palette.setColor(QPalette::Window, TarnelTheme::windowBackground);
     window_->setPalette(palette);
-    widgets_ = buildMainWindowLayout(window_);
+    widgets_ = buildMainWindowLayout(window_, texts_);
 
     actions_ = std::make_unique<WindowActions>();
     overlays_ = std::make_unique<PreviewOverlayPresenter>(scheduler);
@@ -62,6 +64,7 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     view_ = std::make_unique<ViewState>(scheduler, env_.camera, widgets_.zoomSlider);
     view_->onFrameProcessed = [this](const QImage &image) { overlays_->showFrame(image); };
     view_->onHeldFrameRedrawn = [this](const QImage &image) { overlays_->redrawHeldFrame(image); };
+    viewControls_ = std::make_unique<ViewControls>(widgets_, *view_, *overlays_);
     if (!env_.sounds)
         env_.sounds = makeDesktopSoundEffects();
     folder_ = std::make_unique<SaveFolder>(*status_, *env_.sounds, env_.desktop, window_);
@@ -81,15 +84,12 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     snapshotParts.photoFormatSegmented = widgets_.photoFormatSegmented;
     snapshotParts.files = env_.photoFiles;
     snapshots_ = std::make_unique<SnapshotControl>(std::move(snapshotParts));
-    overlays_->recordingBarMessage = [this] { return recording_->recordingBarMessage(); };
 
     PhysicalButtonBridge::Window buttonWindow;
     buttonWindow.selectedCameraDevice = [this] {
         return session_ ? session_->selectedCameraDevice() : nullptr;
     };
-    buttonWindow.perform = [this](WindowCommand command) {
-        actions_->trigger(command, CommandOrigin::PhysicalButton);
-    };
+    buttonWindow.perform = [this](WindowCommand command) { actions_->trigger(command); };
     buttonWindow.status = status_.get();
     buttons_ = std::make_unique<PhysicalButtonBridge>(std::move(buttonWindow), scheduler,
                                                       std::move(env_.buttonHelper));
@@ -111,15 +111,23 @@ MainWindowController::MainWindowController(MainWindowEnvironment environment, QO
     cameraControls_ =
         std::make_unique<CameraControlsPresenter>(window_, env_.camera->controlsSession(), scheduler);
 
+    LanguageSwitch::Parts languageParts{&texts_,          cameraControls_.get(), recording_.get(),
+                                        snapshots_.get(), overlays_.get(),       session_.get(),
+                                        status_.get()};
+    languageSwitch_ = std::make_unique<LanguageSwitch>(widgets_, languageParts);
+    connect(languageSwitch_.get(), &LanguageSwitch::menuOutdated, this,
+            &MainWindowController::installMainMenu);
+
     connectControls();
     installFullscreenMenuAndKeys();
-    applyStaticTexts();
+    recording_->updateRecordButton(); // its title follows the recording state
+    fitHalfRowControls(widgets_);
     applyShortcutTooltips();
     status_->setSteadyStatus(QStringLiteral("就绪"), QStringLiteral("Ready"));
 
-    initialScanWorkItem_ = scheduler.createTimer(this);
+    initialScanTimer_ = scheduler.createTimer(this);
     QPointer<MainWindowController> self(this);
-    initialScanWorkItem_->start(firstDeviceScanDelay, false, [self] {
+    initialScanTimer_->start(firstDeviceScanDelay, false, [self] {
         if (self)
             self->session_->refreshDevicesAndStart();
     });
@@ -129,6 +137,7 @@ MainWindowController::~MainWindowController()
 {
     teardown();
     // The parts borrow the window's widgets: they go first.
+    languageSwitch_.reset();
     cameraControls_.reset();
     auxiliary_.reset();
     shortcutHelp_.reset();
@@ -139,6 +148,7 @@ MainWindowController::~MainWindowController()
     snapshots_.reset(); // waits for photos already asked for
     recording_.reset();
     folder_.reset();
+    viewControls_.reset();
     view_.reset();
     status_.reset();
     overlays_.reset();
@@ -160,7 +170,7 @@ void MainWindowController::showWindow()
 
 void MainWindowController::teardown()
 {
-    initialScanWorkItem_->stop();
+    initialScanTimer_->stop();
     keyboardMonitor_.reset();
     exitFullscreenPreview();
     shortcutHelp_->closeKeyboardShortcutsWindow();

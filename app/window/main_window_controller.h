@@ -4,12 +4,14 @@
 //   PreviewOverlayPresenter  what is drawn over the preview (black message, toasts, bars)
 //   StatusLine               the status text and its history
 //   ViewState                zoom, mirror, rotation and the display path
+//   ViewControls             the mirror switch and the rotation control, with their toasts
 //   SaveFolder               the save folder: its check, Open Folder and Choose Folder
 //   RecordingControl         the Record / Stop button, the free-space guard, the recording's reports
 //   SnapshotControl          Snap and the photo format; photos are made off the UI thread
 //   CameraSessionFlow        devices, camera start, unplug / plug-in, sleep / wake
 //   WindowActions            one action per command, shared by buttons, menu and keys
 //   TextBinder               every fixed text of the window, relabelled on a language switch
+//   LanguageSwitch           the language popup and what a switch relabels
 //   AuxiliaryWindows         the about window and the diagnostic report
 //   CameraControlsPresenter  the "Camera Controls" window, made when first asked for
 //   FullscreenPreview        the fullscreen window, drawn on by the overlay presenter while open
@@ -50,12 +52,14 @@ class PhysicalButtonBridge;
 class PhysicalButtonController;
 class CameraSessionFlow;
 class FullscreenPreview;
+class LanguageSwitch;
 class PreviewSurfaceWatcher;
 class ShortcutHelp;
 class PreviewOverlayPresenter;
 class RecordingControl;
 class SnapshotControl;
 class StatusLine;
+class ViewControls;
 class ViewState;
 class WindowActions;
 
@@ -110,9 +114,8 @@ class MainWindowController : public QObject, public ShortcutTarget
     QMenuBar *menuBar() const { return menuBar_; }
 
     // Carries out a command of the action table.
-    void perform(WindowCommand command, CommandOrigin origin);
+    void perform(WindowCommand command);
 
-    void takeSnapshot(const QString &source);
     // What the diagnostic report states, gathered now.
     DiagnosticReportFacts diagnosticReportFacts() const;
     void enterFullscreenPreview();
@@ -130,25 +133,21 @@ class MainWindowController : public QObject, public ShortcutTarget
 
   private:
     void connectControls();
-    void applyStaticTexts();
     void applyShortcutTooltips();
-    void fillLanguagePopup();
-    void mirrorChanged();
-    void rotationChanged();
-    void languageChanged();
     void installFullscreenMenuAndKeys();
     void teardown();
 
     MainWindowEnvironment env_;
     QWidget *window_ = nullptr; // owned: deleted in the destructor
     MainWindowWidgets widgets_;
-    std::unique_ptr<UiTimer> initialScanWorkItem_;
+    std::unique_ptr<UiTimer> initialScanTimer_;
 
     // Parts, in the order they are built; each may use those before it.
     std::unique_ptr<WindowActions> actions_;
     std::unique_ptr<PreviewOverlayPresenter> overlays_;
     std::unique_ptr<StatusLine> status_;
     std::unique_ptr<ViewState> view_;
+    std::unique_ptr<ViewControls> viewControls_;
     std::unique_ptr<SaveFolder> folder_;
     std::unique_ptr<RecordingControl> recording_;
     std::unique_ptr<SnapshotControl> snapshots_;
@@ -157,6 +156,7 @@ class MainWindowController : public QObject, public ShortcutTarget
     std::unique_ptr<AuxiliaryWindows> auxiliary_;
     std::unique_ptr<CameraControlsPresenter> cameraControls_;
     TextBinder texts_;
+    std::unique_ptr<LanguageSwitch> languageSwitch_;
     std::unique_ptr<FullscreenPreview> fullscreen_;
     std::unique_ptr<PreviewSurfaceWatcher> previewSurface_;
     std::unique_ptr<ShortcutHelp> shortcutHelp_;

@@ -85,7 +85,7 @@ bool MainWindowController::fullscreenPreviewOpen() const
 
 void MainWindowController::performShortcut(WindowCommand command)
 {
-    actions_->trigger(command, CommandOrigin::Keyboard);
+    actions_->trigger(command);
 }
 
 } // namespace tarnel

@@ -1,119 +1,13 @@
-// The window's own texts: the fixed labels and the shortcut tooltips, bound once so that a
-// change of language relabels them in place, and the language choice itself.
+// The shortcut tooltips of the window's buttons, bound so that a change of language relabels
+// them in place. The layout binds the fixed labels itself.
 
 #include "app/window/main_window_controller.h"
 
-#include "app/core/localization.h"
 #include "app/window/actions/window_actions.h"
-#include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/keys/shortcut_table.h"
-#include "app/window/layout/main_window_widgets.h"
-#include "app/window/layout/window_layout_metrics.h"
-#include "app/window/overlay/preview_overlay_presenter.h"
-#include "app/window/recording/recording_control.h"
-#include "app/window/session/camera_session_flow.h"
-#include "app/window/settings/window_settings.h"
-#include "app/window/snapshot/snapshot_control.h"
-#include "app/window/status/status_line.h"
-#include "app/window/widgets/segmented_control.h"
-
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QLabel>
-#include <QProxyStyle>
-#include <QPushButton>
-#include <QSignalBlocker>
 
 namespace tarnel
 {
-namespace
-{
-
-constexpr double languageUpdatedSeconds = 3.0;
-
-QString englishTextOf(const QLabel *label)
-{
-    return label->property("englishText").toString();
-}
-
-// Draws a control's own text left to right whatever the layout direction. Camera names and
-// sizes ("3840 × 2160 @ 30fps") are Latin and numbers: in a right-to-left paragraph the two
-// numbers of a size would change places.
-class LeftToRightTextStyle : public QProxyStyle
-{
-  public:
-    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
-                      const QString &text, QPalette::ColorRole textRole) const override
-    {
-        QProxyStyle::drawItemText(painter, rect, flags | Qt::TextForceLeftToRight, palette, enabled, text,
-                                  textRole);
-    }
-};
-
-void keepTextLeftToRight(QComboBox *popup)
-{
-    auto *style = new LeftToRightTextStyle;
-    style->setParent(popup);
-    popup->setStyle(style);
-    popup->view()->setLayoutDirection(Qt::LeftToRight); // the opened list
-}
-
-// Lays the window out for the language's direction of writing. The product name heads the
-// column on its leading side, although its own letters run left to right.
-void applyWritingDirection(const MainWindowWidgets &w)
-{
-    const QString language = currentLanguageCode();
-    applyLayoutDirectionForLanguage(language);
-    const bool rightToLeft = layoutDirectionForLanguage(language) == Qt::RightToLeft;
-    w.titleLabel->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute |
-                               Qt::AlignVCenter);
-}
-
-} // namespace
-
-void MainWindowController::applyStaticTexts()
-{
-    const MainWindowWidgets &w = widgets_;
-    keepTextLeftToRight(w.devicePopup);
-    keepTextLeftToRight(w.resolutionPopup);
-    applyWritingDirection(w);
-    for (QLabel *label :
-         {w.languageRowLabel, w.cameraSectionLabel, w.captureSectionLabel, w.imageZoomSectionLabel,
-          w.viewSectionLabel, w.statusSectionLabel, w.rotationLabel, w.mirrorCheckboxTitleLabel})
-        texts_.bind(label, englishTextOf(label));
-    texts_.bind(w.deviceRowLabel, englishTextOf(w.deviceRowLabel), {}, TextBinder::Place::Text,
-                QStringLiteral(":"));
-    texts_.bind(w.resolutionRowLabel, englishTextOf(w.resolutionRowLabel), {}, TextBinder::Place::Text,
-                QStringLiteral(":"));
-    // The Record button's title follows the recording state: the recording control sets it.
-    for (QPushButton *button : {w.refreshButton, w.snapButton, w.openFolderButton, w.chooseFolderButton,
-                                w.fullscreenButton, w.originalViewButton})
-        texts_.bind(button, button->text());
-    recording_->updateRecordButton();
-    for (QWidget *control : std::initializer_list<QWidget *>{w.snapButton, w.recordButton,
-                                                             w.photoFormatSegmented, w.videoFormatSegmented})
-        control->setFixedWidth(layout::halfRowWidth);
-    fillLanguagePopup();
-}
-
-// One entry per language, the "system" entry titled in the current language; the saved code
-// is selected, or the first entry when it is not listed. Filling it does not count as a choice.
-void MainWindowController::fillLanguagePopup()
-{
-    QComboBox *popup = widgets_.languagePopup;
-    const QSignalBlocker quiet(popup);
-    const QString saved = window_settings::savedLanguageCode();
-    const QString selectedCode = saved.isEmpty() ? QStringLiteral("system") : saved;
-    popup->clear();
-    int selected = 0;
-    for (std::size_t i = 0; i < languageOptions.size(); ++i) {
-        popup->addItem(displayLanguageOptionTitle(languageOptions[i]), languageOptions[i].codeText());
-        if (languageOptions[i].codeText() == selectedCode)
-            selected = static_cast<int>(i);
-    }
-    popup->setCurrentIndex(selected);
-}
-
 // Every button that gives a command with a key names the key in its tooltip.
 void MainWindowController::applyShortcutTooltips()
 {
@@ -123,40 +17,6 @@ void MainWindowController::applyShortcutTooltips()
         texts_.bindComposed(button, TextBinder::Place::ToolTip,
                             [command = command] { return shortcutTooltipFor(command); });
     }
-}
-
-void MainWindowController::languageChanged()
-{
-    QComboBox *popup = widgets_.languagePopup;
-    const int index = popup->currentIndex();
-    if (index < 0 || index >= static_cast<int>(languageOptions.size()))
-        return;
-    window_settings::storeLanguageCode(languageOptions[static_cast<std::size_t>(index)].codeText());
-
-    fillLanguagePopup();
-    applyWritingDirection(widgets_);
-    widgets_.titleLabel->setText(QStringLiteral("TARNEL"));
-    // Labels, buttons, tooltips and whatever other parts bound (the menu).
-    texts_.relabelAll();
-    installMainMenu();
-    cameraControls_->retranslate();
-    recording_->updateRecordButton();
-    snapshots_->refreshPhotoFormatSelection();
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{widgets_.snapButton, widgets_.recordButton,
-                                          widgets_.photoFormatSegmented, widgets_.videoFormatSegmented})
-        control->setFixedWidth(layout::halfRowWidth);
-
-    // The black message reads again from its source texts; a toast or a frozen reconnect bar
-    // on screen keeps its language until it goes.
-    if (overlays_->mode() == PreviewOverlayMode::BlackMessage)
-        overlays_->relabel();
-    overlays_->updatePersistentRecordingPreviewToast();
-    if (session_->availableResolutions().empty())
-        session_->updateResolutionPopup(std::nullopt);
-
-    status_->showTransientStatus(QStringLiteral("语言已更新"), QStringLiteral("Language updated."),
-                                 languageUpdatedSeconds);
 }
 
 } // namespace tarnel

@@ -16,7 +16,7 @@ const QString english = QStringLiteral("USB buttons ready");
 
 void saveLanguage(const char *code)
 {
-    tarnel::openUserDefaults()->setValue(QLatin1String(tarnel::languageDefaultsKey), QLatin1String(code));
+    tarnel::openSettings()->setValue(QLatin1String(tarnel::languageDefaultsKey), QLatin1String(code));
 }
 
 void BM_CopyEnglishBaseline(benchmark::State &state)

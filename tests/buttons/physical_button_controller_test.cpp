@@ -40,7 +40,7 @@ struct RecordedActions : PhysicalButtonActions {
     const CameraDevice *selectedCameraDevice() const override { return selected ? &*selected : nullptr; }
     void increaseZoom() override { calls << "zoom in"; }
     void decreaseZoom() override { calls << "zoom out"; }
-    void takeSnapshot(const QString &source) override { calls << "snapshot: " + source; }
+    void takeSnapshot() override { calls << "snapshot"; }
     void showTransientStatus(const QString &, const QString &en, double seconds) override
     {
         calls << QStringLiteral("transient %1 s: %2").arg(seconds).arg(en);
@@ -90,7 +90,7 @@ class PhysicalButtonControllerTest : public ::testing::Test
     }
     static void setLanguage(const char *code)
     {
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
     }
     void select(const CameraDevice &device) { actions.selected = device; }
     void status(const QString &text) { client->onStatus(text); }
@@ -171,8 +171,7 @@ TEST_F(PhysicalButtonControllerTest, EventsBecomeZoomStepsAndSnapshots)
 {
     for (const char *name : {"ZOOM_IN", "ZOOM_OUT", "PHOTO", "photo", "ZOOM", "", " PHOTO", "ZOOM_IN"})
         client->onEvent(QString::fromUtf8(name));
-    EXPECT_EQ(actions.calls,
-              QStringList({"zoom in", "zoom out", "snapshot: physical Snap button", "zoom in"}));
+    EXPECT_EQ(actions.calls, QStringList({"zoom in", "zoom out", "snapshot", "zoom in"}));
 }
 
 TEST_F(PhysicalButtonControllerTest, StatusTextsBecomeMessagesAndTheReportedState)

@@ -32,7 +32,7 @@ class USBButtonHelperTest : public ::testing::Test
         static QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         static QCoreApplication app(argc, argv);
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("en"));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("en"));
     }
 
     void SetUp() override

@@ -4,7 +4,7 @@
 # "CHECK ok" / "CHECK FAIL" lines and exits non-zero on any failure. Needs root and the rig
 # (see tests/rig/run-rig-checks.sh); takes about a minute with KVM.
 #
-#   RIG_CACHE=/work/rig-cache tests/packaging/rig-udev-check.sh
+#   RIG_CACHE=~/.cache/tarnel-rig tests/packaging/rig-udev-check.sh
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)

@@ -18,7 +18,7 @@ else
 fi
 started=$(date +%s)
 status=0
-for scenario in buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera app release; do
+for scenario in buttons-raw buttons-uvc buttons-autoupdate buttons-xu probes camera controls app release; do
     if ! bash tests/rig/run-rig-checks.sh -B "$build" "$scenario"; then
         echo "rig stage: $scenario failed once, running it again in a fresh VM"
         if bash tests/rig/run-rig-checks.sh -B "$build" "$scenario"; then

@@ -9,9 +9,9 @@
 
 #include "app/camera/camera_control_store.h"
 #include "app/core/settings_store.h"
+#include "app/window/auxiliary/auxiliary_windows.h"
 #include "app/window/camera_controls/camera_controls_presenter.h"
 #include "app/window/camera_controls/camera_controls_window.h"
-#include "app/window/report/auxiliary_windows.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -82,8 +82,8 @@ class CameraControlsFlowTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
-    void cleanup() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
+    void cleanup() { openSettings()->clear(); }
 
     void ctrlKOpensTheControlsAndRightArrowsBrightenThePicture()
     {
@@ -111,7 +111,7 @@ class CameraControlsFlowTest : public QObject
         QVERIFY2(after > before + 12, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
 
         // Remembered in TARNEL.ini, under the camera's own group.
-        QSettings ini(openUserDefaults()->fileName(), QSettings::IniFormat);
+        QSettings ini(openSettings()->fileName(), QSettings::IniFormat);
         QCOMPARE(ini.value(QString::fromStdString(group + "/brightness")).toInt(), 24);
         QVERIFY(QFileInfo(ini.fileName()).fileName() == QStringLiteral("TARNEL.ini"));
 

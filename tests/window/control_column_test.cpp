@@ -42,7 +42,7 @@ class ControlColumnTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
     void cleanup() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
 
     void fitsAtTheDefaultSize_data()
@@ -55,7 +55,7 @@ class ControlColumnTest : public QObject
     void fitsAtTheDefaultSize()
     {
         QFETCH(QString, language);
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), language);
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), language);
         WindowHarness h;
         h.window->showWindow();
         h.finishLaunching();
@@ -105,7 +105,7 @@ class ControlColumnTest : public QObject
     void zoomSliderFillsFromTheMinimum()
     {
         QFETCH(QString, language);
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), language);
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), language);
         WindowHarness h;
         h.window->showWindow();
         QSlider *slider = h.access->zoomSlider();

@@ -17,7 +17,7 @@ class MainWindowOverlayTest : public QObject
   private slots:
     void init()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         h = std::make_unique<WindowHarness>();
         h->finishLaunching();
         h->deliverFrame();

@@ -30,7 +30,7 @@ class MainWindowSessionTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     void scanSelectsTheMicroscopeAndStartsIt()
     {
@@ -91,7 +91,7 @@ class MainWindowSessionTest : public QObject
         a.resolutionPopup()->setCurrentIndex(2);
         h.window->session().resolutionChanged();
         QCOMPARE(a.currentResolution(), (CameraResolution{1280, 720, 30}));
-        QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelLastResolution")).toString(),
+        QCOMPARE(openSettings()->value(QStringLiteral("TarnelLastResolution")).toString(),
                  QStringLiteral("1280x720@30"));
 
         h.window->session().refreshDevicesAndStart();
@@ -101,7 +101,7 @@ class MainWindowSessionTest : public QObject
 
     void savedResolutionOnlyForADeviceThatOffersIt()
     {
-        openUserDefaults()->setValue(QStringLiteral("TarnelLastResolution"), QStringLiteral("1920x1080@30"));
+        openSettings()->setValue(QStringLiteral("TarnelLastResolution"), QStringLiteral("1920x1080@30"));
         auto small = WindowHarness::camera("USB Camera", "0x01100000aaaa0001", CameraDeviceType::External,
                                            {{1280, 720}, {640, 480}});
         WindowHarness h({WindowHarness::manualMicroscope(), small});

@@ -13,7 +13,7 @@ class MainWindowViewTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     void windowAsBuilt()
     {
@@ -56,14 +56,14 @@ class MainWindowViewTest : public QObject
         QFETCH(QString, savedLanguage);
         QFETCH(int, rotationSegment);
         QFETCH(QString, languageTitle);
-        openUserDefaults()->setValue(QStringLiteral("TarnelRotationDegrees"), savedRotation);
-        openUserDefaults()->setValue(QStringLiteral("TarnelLanguageCode"), savedLanguage);
-        openUserDefaults()->setValue(QStringLiteral("TarnelHorizontalMirror"), true);
+        openSettings()->setValue(QStringLiteral("TarnelRotationDegrees"), savedRotation);
+        openSettings()->setValue(QStringLiteral("TarnelLanguageCode"), savedLanguage);
+        openSettings()->setValue(QStringLiteral("TarnelHorizontalMirror"), true);
         WindowHarness h;
         QCOMPARE(h.access->rotation()->selectedSegment(), rotationSegment);
         QCOMPARE(h.access->languagePopup()->currentText(), languageTitle);
         QCOMPARE(h.access->zoomSlider()->value(), 0);
-        openUserDefaults()->clear();
+        openSettings()->clear();
     }
 
     void zoomStopsAtItsLimits()
@@ -136,15 +136,15 @@ class MainWindowViewTest : public QObject
         a.rotation()->setSelectedSegment(1);
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         QCOMPARE(a.preview()->image().size(), QSize(480, 640));
-        QCOMPARE(openUserDefaults()->value(QStringLiteral("TarnelRotationDegrees")).toInt(), 90);
+        QCOMPARE(openSettings()->value(QStringLiteral("TarnelRotationDegrees")).toInt(), 90);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Rotation  90°"));
 
         // Mirror and a half turn show the frame upside down.
         a.rotation()->setSelectedSegment(2);
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
-        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
+        h.window->perform(WindowCommand::ToggleMirror);
         QCOMPARE(a.barMessage()->text(), QStringLiteral("Horizontal Mirror  On"));
-        QVERIFY(openUserDefaults()->value(QStringLiteral("TarnelHorizontalMirror")).toBool());
+        QVERIFY(openSettings()->value(QStringLiteral("TarnelHorizontalMirror")).toBool());
         const QImage frame = patternFrame(640, 480);
         QCOMPARE(a.preview()->image(), frame.mirrored(false, true));
 

@@ -68,7 +68,7 @@ class PreviewRegionWindowTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     // At 5x the preview is made from the zoom region's own pixels: a one-pixel checkerboard
     // of the sensor survives on screen, first when the zoom settles (the newest frame is

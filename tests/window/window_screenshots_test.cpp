@@ -25,7 +25,7 @@ class WindowScreenshotsTest : public QObject
         if (folder.isEmpty())
             QSKIP("set TARNEL_SHOTS_DIR to write the pictures");
         QDir().mkpath(folder);
-        openUserDefaults()->clear();
+        openSettings()->clear();
         WindowHarness h;
         h.window->showWindow();
         h.finishLaunching();
@@ -47,7 +47,7 @@ class WindowScreenshotsTest : public QObject
         for (int i = 0; i < 5; ++i)
             h.window->viewState().increaseZoom();
         h.advance(0.2);
-        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
+        h.window->perform(WindowCommand::ToggleMirror);
         h.access->rotation()->setSelectedSegment(1);
         emit h.access->rotation()->selectionChanged(h.access->rotation()->selectedSegment());
         shoot("zoomed-rotated-toast");

@@ -116,7 +116,7 @@ class WindowViewsTest : public QObject
         QFETCH(bool, granted);
         // A killed run left a temporary in the save folder; its process is gone.
         QTemporaryDir saveFolder;
-        openUserDefaults()->setValue(outputFolderDefaultsKey, saveFolder.path());
+        openSettings()->setValue(outputFolderDefaultsKey, saveFolder.path());
         const pid_t ended = ::fork();
         if (ended == 0)
             ::_exit(0);

@@ -35,11 +35,7 @@ WindowActions::WindowActions(QObject *parent) : QObject(parent)
 {
     for (WindowCommand command : allCommands) {
         auto *action = new QAction(this);
-        connect(action, &QAction::triggered, this, [this, command] {
-            const CommandOrigin origin = pendingOrigin_;
-            pendingOrigin_ = CommandOrigin::Menu;
-            emit commandTriggered(command, origin);
-        });
+        connect(action, &QAction::triggered, this, [this, command] { emit commandTriggered(command); });
         actions_.emplace(command, action);
     }
 }
@@ -51,18 +47,15 @@ QAction *WindowActions::action(WindowCommand command) const
     return actions_.at(command);
 }
 
-void WindowActions::trigger(WindowCommand command, CommandOrigin origin)
+void WindowActions::trigger(WindowCommand command)
 {
-    pendingOrigin_ = origin;
     action(command)->trigger();
-    pendingOrigin_ = CommandOrigin::Menu;
 }
 
 void WindowActions::bindButton(QAbstractButton *button, WindowCommand command)
 {
     buttons_.emplace_back(button, command);
-    connect(button, &QAbstractButton::clicked, this,
-            [this, command] { trigger(command, CommandOrigin::Button); });
+    connect(button, &QAbstractButton::clicked, this, [this, command] { trigger(command); });
 }
 
 } // namespace tarnel

@@ -28,8 +28,7 @@ class WindowActions : public QObject
 
     QAction *action(WindowCommand command) const;
     // Carries out the command as if its action had been chosen (disabled actions do nothing).
-    // Actions chosen in a menu come from the menu.
-    void trigger(WindowCommand command, CommandOrigin origin);
+    void trigger(WindowCommand command);
     // Clicking the button triggers the command.
     void bindButton(QAbstractButton *button, WindowCommand command);
     // Every button bound so far, with its command, in the order they were bound.
@@ -39,12 +38,11 @@ class WindowActions : public QObject
     }
 
   signals:
-    void commandTriggered(WindowCommand command, CommandOrigin origin);
+    void commandTriggered(WindowCommand command);
 
   private:
     std::map<WindowCommand, QAction *> actions_;
     std::vector<std::pair<QPointer<QAbstractButton>, WindowCommand>> buttons_;
-    CommandOrigin pendingOrigin_ = CommandOrigin::Menu;
 };
 
 } // namespace tarnel

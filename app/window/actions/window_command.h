@@ -27,12 +27,4 @@ enum class WindowCommand {
     Quit,
 };
 
-// How a command was given; a snapshot names it as its source.
-enum class CommandOrigin {
-    Menu,
-    Button,
-    Keyboard,
-    PhysicalButton,
-};
-
 } // namespace tarnel

@@ -3,6 +3,8 @@
 
 #include "app/window/layout/main_window_widgets.h"
 
+#include "app/window/texts/text_binder.h"
+
 #include "app/window/layout/window_layout_metrics.h"
 #include "app/window/view/preview_container.h"
 #include "app/window/widgets/segmented_control.h"
@@ -55,7 +57,7 @@ QWidget *controlLine(int spacing, std::initializer_list<QWidget *> controls)
     return line;
 }
 
-QFrame *card(const QString &titleEn, QLabel *&titleRef)
+QFrame *card(TextBinder &texts, const QString &titleEn, QLabel *&titleRef)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("card"));
@@ -70,19 +72,19 @@ QFrame *card(const QString &titleEn, QLabel *&titleRef)
     layout->setSpacing(cardSpacing);
     layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     titleRef = makeLabel(titleEn, systemFont(13, QFont::Bold), primaryText, box);
-    titleRef->setProperty("englishText", titleEn);
+    texts.bind(titleRef, titleEn);
     layout->addWidget(titleRef);
     return box;
 }
 
-QWidget *row(QLabel *&labelRef, const QString &textEn, QWidget *control)
+QWidget *row(TextBinder &texts, QLabel *&labelRef, const QString &textEn, QWidget *control)
 {
     auto *line = new QWidget;
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     labelRef = makeLabel(textEn + QLatin1Char(':'), systemFont(12), secondaryText, line);
-    labelRef->setProperty("englishText", textEn);
+    texts.bind(labelRef, textEn, {}, TextBinder::Place::Text, QStringLiteral(":"));
     labelRef->setFixedWidth(78);
     control->setFixedWidth(204);
     layout->addWidget(labelRef, 0, Qt::AlignVCenter);
@@ -119,7 +121,7 @@ void styleSecondaryButton(QPushButton *button)
                  cssColor(cardHoverBackground), cssColor(separator), cssColor(mutedText)));
 }
 
-QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
+QWidget *buildControlColumn(MainWindowWidgets &w, TextBinder &texts, QWidget *parent)
 {
     auto *column = new QWidget;
     column->setFixedWidth(controlColumnWidth);
@@ -132,7 +134,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     w.photoFormatSegmented = new SegmentedControl({QStringLiteral("JPG"), QStringLiteral("PNG")});
     w.videoFormatSegmented = new SegmentedControl({QStringLiteral("MOV"), QStringLiteral("MP4")});
     w.mirrorCheckboxTitleLabel = new QLabel(QStringLiteral("Horizontal Mirror"));
-    w.mirrorCheckboxTitleLabel->setProperty("englishText", QStringLiteral("Horizontal Mirror"));
+    texts.bind(w.mirrorCheckboxTitleLabel, QStringLiteral("Horizontal Mirror"));
     w.recIndicatorLabel = new QLabel(QStringLiteral("\u25CF REC"));
 
     auto *stack = new QVBoxLayout(column);
@@ -151,7 +153,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
 
     // Language
     {
-        QFrame *box = card(QStringLiteral("Language"), w.languageRowLabel);
+        QFrame *box = card(texts, QStringLiteral("Language"), w.languageRowLabel);
         popup(w.languagePopup);
         w.languagePopup->setFixedWidth(cardContentWidth);
         box->layout()->addWidget(w.languagePopup);
@@ -159,7 +161,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     }
     // Camera
     {
-        QFrame *box = card(QStringLiteral("Camera"), w.cameraSectionLabel);
+        QFrame *box = card(texts, QStringLiteral("Camera"), w.cameraSectionLabel);
         w.devicePopup = new QComboBox;
         popup(w.devicePopup);
         w.resolutionPopup = new QComboBox;
@@ -168,14 +170,15 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
         styleSecondaryButton(w.refreshButton);
         w.refreshButton->setIcon(symbolIcon(QStringLiteral("arrow.clockwise"), bodyText));
         w.refreshButton->setFixedWidth(cardContentWidth);
-        box->layout()->addWidget(row(w.deviceRowLabel, QStringLiteral("Device"), w.devicePopup));
+        box->layout()->addWidget(row(texts, w.deviceRowLabel, QStringLiteral("Device"), w.devicePopup));
         box->layout()->addWidget(w.refreshButton);
-        box->layout()->addWidget(row(w.resolutionRowLabel, QStringLiteral("Resolution"), w.resolutionPopup));
+        box->layout()->addWidget(
+            row(texts, w.resolutionRowLabel, QStringLiteral("Resolution"), w.resolutionPopup));
         stack->addWidget(box);
     }
     // Capture
     {
-        QFrame *box = card(QStringLiteral("Capture"), w.captureSectionLabel);
+        QFrame *box = card(texts, QStringLiteral("Capture"), w.captureSectionLabel);
         auto pair = [](QWidget *left, QWidget *right) { return controlLine(8, {left, right}); };
         w.snapButton = new QPushButton(QStringLiteral("Snap"));
         stylePrimaryButton(w.snapButton);
@@ -209,7 +212,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     }
     // Image Zoom
     {
-        QFrame *box = card(QStringLiteral("Image Zoom"), w.imageZoomSectionLabel);
+        QFrame *box = card(texts, QStringLiteral("Image Zoom"), w.imageZoomSectionLabel);
         w.zoomOutButton = new QPushButton(QStringLiteral("\u2212"));
         w.zoomInButton = new QPushButton(QStringLiteral("+"));
         for (QPushButton *button : {w.zoomOutButton, w.zoomInButton}) {
@@ -228,7 +231,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     }
     // View
     {
-        QFrame *box = card(QStringLiteral("View"), w.viewSectionLabel);
+        QFrame *box = card(texts, QStringLiteral("View"), w.viewSectionLabel);
         auto *mirrorBox = new QFrame;
         mirrorBox->setObjectName(QStringLiteral("mirrorBox"));
         mirrorBox->setFixedSize(cardContentWidth, 30);
@@ -246,7 +249,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
         mirrorLayout->addWidget(w.mirrorSwitch);
         w.mirrorBox = mirrorBox;
         w.rotationLabel = makeLabel(QStringLiteral("Rotation"), systemFont(12), bodyText, box);
-        w.rotationLabel->setProperty("englishText", QStringLiteral("Rotation"));
+        texts.bind(w.rotationLabel, QStringLiteral("Rotation"));
         w.rotationSegmented->setFixedSize(cardContentWidth, 26);
         box->layout()->addWidget(mirrorBox);
         box->layout()->addWidget(w.rotationLabel);
@@ -255,7 +258,7 @@ QWidget *buildControlColumn(MainWindowWidgets &w, QWidget *parent)
     }
     // Status
     {
-        QFrame *box = card(QStringLiteral("Status"), w.statusSectionLabel);
+        QFrame *box = card(texts, QStringLiteral("Status"), w.statusSectionLabel);
         w.statusLabel = makeLabel(QString(), systemFont(12), secondaryText, box);
         w.statusLabel->setWordWrap(true);
         w.statusLabel->setFixedWidth(cardContentWidth);
@@ -301,7 +304,7 @@ PreviewContainer *buildPreviewContainer(QWidget *parent)
 
 } // namespace
 
-MainWindowWidgets buildMainWindowLayout(QWidget *window)
+MainWindowWidgets buildMainWindowLayout(QWidget *window, TextBinder &texts)
 {
     MainWindowWidgets w;
     auto *content = new QHBoxLayout(window);
@@ -310,7 +313,11 @@ MainWindowWidgets buildMainWindowLayout(QWidget *window)
     w.previewContainer = buildPreviewContainer(window);
     w.preview = std::make_unique<PreviewSurface>(w.previewContainer);
     content->addWidget(w.previewContainer, 1);
-    content->addWidget(buildControlColumn(w, window), 0);
+    content->addWidget(buildControlColumn(w, texts, window), 0);
+    // The Record button's title follows the recording state: the recording control sets it.
+    for (QPushButton *button : {w.refreshButton, w.snapButton, w.openFolderButton, w.chooseFolderButton,
+                                w.fullscreenButton, w.originalViewButton})
+        texts.bind(button, button->text());
     return w;
 }
 

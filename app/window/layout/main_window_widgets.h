@@ -18,6 +18,7 @@ namespace tarnel
 
 class PreviewContainer;
 class SegmentedControl;
+class TextBinder;
 class ToggleSwitch;
 
 struct MainWindowWidgets {
@@ -60,7 +61,7 @@ struct MainWindowWidgets {
 };
 
 // Builds the preview and the control column into `window` (which gets a horizontal layout).
-// Texts are the English keys; the window localizes them.
-MainWindowWidgets buildMainWindowLayout(QWidget *window);
+// Every fixed text is bound to `texts`, so a language switch relabels it.
+MainWindowWidgets buildMainWindowLayout(QWidget *window, TextBinder &texts);
 
 } // namespace tarnel

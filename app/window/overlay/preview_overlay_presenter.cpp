@@ -176,19 +176,24 @@ void PreviewOverlayPresenter::expireToast(qint64 generation)
     toastBlinkTimer_->stop();
     setBarAlpha(1.0);
     mode_ = PreviewOverlayMode::Clear;
-    if (recordingBarMessage && recordingBarMessage()) {
-        updatePersistentRecordingPreviewToast();
+    if (recordingBarMessage_) {
+        refreshRecordingBar();
         return;
     }
     hideBar();
 }
 
-void PreviewOverlayPresenter::updatePersistentRecordingPreviewToast()
+void PreviewOverlayPresenter::setRecordingBarMessage(std::optional<QString> message)
+{
+    recordingBarMessage_ = std::move(message);
+    refreshRecordingBar();
+}
+
+void PreviewOverlayPresenter::refreshRecordingBar()
 {
     if (mode_ != PreviewOverlayMode::Clear && mode_ != PreviewOverlayMode::RecordingBar)
         return;
-    const std::optional<QString> message = recordingBarMessage ? recordingBarMessage() : std::nullopt;
-    if (!message) {
+    if (!recordingBarMessage_) {
         // The recording has ended: its bar goes with it.
         if (mode_ == PreviewOverlayMode::RecordingBar) {
             mode_ = PreviewOverlayMode::Clear;
@@ -200,14 +205,14 @@ void PreviewOverlayPresenter::updatePersistentRecordingPreviewToast()
     ++toastGeneration_;
     mode_ = PreviewOverlayMode::RecordingBar;
     presentBar({withAlpha(TarnelTheme::recordRed, toastBorderAlpha), QStringLiteral("\u25CF"),
-                TarnelTheme::recordRed, *message, 1.0});
+                TarnelTheme::recordRed, *recordingBarMessage_, 1.0});
 }
 
 void PreviewOverlayPresenter::replaceToastWithRecordingBar()
 {
     if (mode_ == PreviewOverlayMode::Toast)
         mode_ = PreviewOverlayMode::Clear;
-    updatePersistentRecordingPreviewToast();
+    refreshRecordingBar();
 }
 
 void PreviewOverlayPresenter::clearToast()
@@ -230,7 +235,7 @@ void PreviewOverlayPresenter::relabel()
         bar_.message = localized(reconnectZh_, reconnectEn_);
         presentBar(bar_);
     } else if (mode_ == PreviewOverlayMode::RecordingBar) {
-        updatePersistentRecordingPreviewToast();
+        refreshRecordingBar();
     }
 }
 

@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,10 +39,6 @@ class PreviewOverlayPresenter : public QObject
     void addSurface(PreviewSurface *surface);
     void removeSurface(PreviewSurface *surface);
 
-    // The bar text of a running recording, or none when no recording runs. Asked whenever the
-    // recording bar may be shown or refreshed.
-    std::function<std::optional<QString>()> recordingBarMessage;
-
     PreviewOverlayMode mode() const { return mode_; }
 
     // A new picture for the preview: shown on every surface; it ends the black message and the
@@ -69,9 +64,10 @@ class PreviewOverlayPresenter : public QObject
     void showPreviewToast(const QString &icon, const QString &message, const QString &kind, double seconds,
                           bool restartIfActive);
 
-    // Shows or refreshes the recording bar unless a toast, the black message or the reconnect bar
-    // is up; hides it when no recording runs.
-    void updatePersistentRecordingPreviewToast();
+    // The bar text of a running recording, or none when no recording runs; the recording
+    // control tells every change. Shows or refreshes the recording bar unless a toast, the black
+    // message or the reconnect bar is up; hides it when no recording runs.
+    void setRecordingBarMessage(std::optional<QString> message);
     // The recording bar replaces a toast that is up (a recording has just started).
     void replaceToastWithRecordingBar();
     // Takes down a toast or the recording bar at once, fully opaque for the next one (a
@@ -86,6 +82,7 @@ class PreviewOverlayPresenter : public QObject
     void relabel();
 
   private:
+    void refreshRecordingBar();
     void presentBar(const PreviewBarContent &content);
     void hideBar();
     void setBarAlpha(double alpha);
@@ -107,6 +104,7 @@ class PreviewOverlayPresenter : public QObject
     QString reconnectZh_;
     QString reconnectEn_;
 
+    std::optional<QString> recordingBarMessage_;
     PreviewBarContent bar_;
     bool barShown_ = false;
     qint64 toastGeneration_ = 0;

@@ -8,8 +8,8 @@
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/save_folder.h"
-#include "app/window/session/camera_event_texts.h"
 #include "app/window/status/status_line.h"
+#include "app/window/texts/camera_event_texts.h"
 #include "app/window/texts/window_texts.h"
 #include "app/window/view/view_state.h"
 #include "app/window/widgets/segmented_control.h"
@@ -224,7 +224,7 @@ void RecordingControl::updateRecordButton()
     widgets_.recIndicatorLabel->setVisible(isRecording_);
     widgets_.videoFormatSegmented->setEnabled(!isRecording_);
     updateVideoFormatSelection();
-    parts_.overlays->updatePersistentRecordingPreviewToast();
+    parts_.overlays->setRecordingBarMessage(recordingBarMessage());
 }
 
 void RecordingControl::startRecordingTimerIfNeeded()
@@ -267,7 +267,7 @@ void RecordingControl::videoFormatChanged()
     if (!isRecording_) {
         const QString format = widgets_.videoFormatSegmented->selectedSegment() == 0 ? QStringLiteral("mov")
                                                                                      : QStringLiteral("mp4");
-        openUserDefaults()->setValue(QLatin1String(videoFormatDefaultsKey), format);
+        openSettings()->setValue(QLatin1String(videoFormatDefaultsKey), format);
     }
     updateVideoFormatSelection();
 }

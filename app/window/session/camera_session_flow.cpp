@@ -8,9 +8,9 @@
 #include "app/core/thread_checks.h"
 #include "app/window/overlay/preview_overlay_presenter.h"
 #include "app/window/recording/recording_control.h"
-#include "app/window/session/camera_event_texts.h"
 #include "app/window/settings/window_settings.h"
 #include "app/window/status/status_line.h"
+#include "app/window/texts/camera_event_texts.h"
 #include "app/window/view/view_state.h"
 #include "app/window/widgets/tarnel_theme.h"
 #include "platform/power/sleep_wake_monitor.h"
@@ -42,8 +42,8 @@ bool isMicroscope(const CameraDevice &device)
 } // namespace
 
 CameraSessionFlow::CameraSessionFlow(Parts parts, QObject *parent)
-    : QObject(parent), parts_(std::move(parts)), autoReconnectWorkItem_(parts_.scheduler->createTimer(this)),
-      sleepDelayReleaseWorkItem_(parts_.scheduler->createTimer(this))
+    : QObject(parent), parts_(std::move(parts)), autoReconnectTimer_(parts_.scheduler->createTimer(this)),
+      sleepDelayReleaseTimer_(parts_.scheduler->createTimer(this))
 {
     const std::optional<CameraResolution> saved = savedResolution();
     currentResolution_ = saved.value_or(CameraResolution{1920, 1080, 30});
@@ -90,8 +90,8 @@ void CameraSessionFlow::shutDown()
         disconnect(parts_.sleepWake, nullptr, this, nullptr);
         parts_.sleepWake = nullptr;
     }
-    autoReconnectWorkItem_->stop();
-    sleepDelayReleaseWorkItem_->stop();
+    autoReconnectTimer_->stop();
+    sleepDelayReleaseTimer_->stop();
     cancelDeviceListing();
     acceptsCameraFrames_ = false;
     if (!parts_.camera)
@@ -156,7 +156,7 @@ void CameraSessionFlow::cancelDeviceListing()
 void CameraSessionFlow::refreshDevicesAndStart()
 {
     TARNEL_ASSERT_UI_THREAD();
-    autoReconnectWorkItem_->stop();
+    autoReconnectTimer_->stop();
     listDevices(&CameraSessionFlow::startWithDevices);
 }
 
@@ -300,7 +300,7 @@ void CameraSessionFlow::endSessionForUnplugOrSleep()
 {
     waitingForMicroscopeReconnect_ = true;
     reconnectRetryCount_ = 0;
-    autoReconnectWorkItem_->stop();
+    autoReconnectTimer_->stop();
     cancelDeviceListing();
     if (parts_.observer)
         parts_.observer->cameraSessionEnded();
@@ -351,7 +351,7 @@ void CameraSessionFlow::captureDeviceWasConnected(const CameraDevice *device)
 void CameraSessionFlow::scheduleAutoReconnect(double delay)
 {
     QPointer<CameraSessionFlow> self(this);
-    autoReconnectWorkItem_->start(delay, false, [self] {
+    autoReconnectTimer_->start(delay, false, [self] {
         if (self)
             self->runAutoReconnectCheck();
     });
@@ -359,7 +359,7 @@ void CameraSessionFlow::scheduleAutoReconnect(double delay)
 
 bool CameraSessionFlow::isReconnectPending() const
 {
-    return autoReconnectWorkItem_->isActive();
+    return autoReconnectTimer_->isActive();
 }
 
 void CameraSessionFlow::runAutoReconnectCheck()
@@ -373,7 +373,7 @@ void CameraSessionFlow::autoReconnectCheckListed(std::vector<CameraDevice> devic
     if (microscopeFound || !waitingForMicroscopeReconnect_) {
         // The list just taken is the refresh's list: no second listing.
         waitingForMicroscopeReconnect_ = false;
-        autoReconnectWorkItem_->stop();
+        autoReconnectTimer_->stop();
         startWithDevices(std::move(devices));
         return;
     }
@@ -410,7 +410,7 @@ void CameraSessionFlow::releaseSleepDelayWhenRecordingFinished()
 {
     sleepDelayAwaitsRecordingEnd_ = true;
     QPointer<CameraSessionFlow> self(this);
-    sleepDelayReleaseWorkItem_->start(sleepDelayReleaseLimit, false, [self] {
+    sleepDelayReleaseTimer_->start(sleepDelayReleaseLimit, false, [self] {
         if (!self)
             return;
         self->sleepDelayAwaitsRecordingEnd_ = false;
@@ -425,7 +425,7 @@ void CameraSessionFlow::recordingFinished()
     if (!sleepDelayAwaitsRecordingEnd_)
         return;
     sleepDelayAwaitsRecordingEnd_ = false;
-    sleepDelayReleaseWorkItem_->stop();
+    sleepDelayReleaseTimer_->stop();
     if (parts_.sleepWake)
         parts_.sleepWake->releaseSleepDelay();
 }
@@ -434,7 +434,7 @@ void CameraSessionFlow::workspaceDidWake()
 {
     TARNEL_ASSERT_UI_THREAD();
     sleepDelayAwaitsRecordingEnd_ = false;
-    sleepDelayReleaseWorkItem_->stop();
+    sleepDelayReleaseTimer_->stop();
     waitingForMicroscopeReconnect_ = true;
     reconnectRetryCount_ = 0;
     showReconnecting();

@@ -118,8 +118,8 @@ class CameraSessionFlow : public QObject, public CameraControllerDelegate
     void endSessionForUnplugOrSleep();
 
     Parts parts_;
-    std::unique_ptr<UiTimer> autoReconnectWorkItem_;
-    std::unique_ptr<UiTimer> sleepDelayReleaseWorkItem_;
+    std::unique_ptr<UiTimer> autoReconnectTimer_;
+    std::unique_ptr<UiTimer> sleepDelayReleaseTimer_;
 
     std::vector<CameraDevice> devices_;
     CameraResolution currentResolution_{1920, 1080, 30};

@@ -43,8 +43,7 @@ void PhysicalButtonBridge::decreaseZoom()
     window_.perform(WindowCommand::ZoomOut);
 }
 
-// The window names the microscope's button as the snapshot's source itself.
-void PhysicalButtonBridge::takeSnapshot(const QString &)
+void PhysicalButtonBridge::takeSnapshot()
 {
     window_.perform(WindowCommand::SnapPhoto);
 }

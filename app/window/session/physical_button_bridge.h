@@ -43,7 +43,7 @@ class PhysicalButtonBridge : public CameraSessionObserver, public PhysicalButton
     const CameraDevice *selectedCameraDevice() const override;
     void increaseZoom() override;
     void decreaseZoom() override;
-    void takeSnapshot(const QString &source) override;
+    void takeSnapshot() override;
     void showTransientStatus(const QString &zh, const QString &en, double seconds) override;
     void setSteadyStatus(const QString &zh, const QString &en) override;
 

@@ -18,7 +18,7 @@ int savedRotation()
 
 QString savedLanguageCode()
 {
-    return openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString();
+    return openSettings()->value(QLatin1String(languageDefaultsKey)).toString();
 }
 
 QString outputFolder()
@@ -38,22 +38,22 @@ QString photoExtension()
 
 void storeLanguageCode(const QString &code)
 {
-    openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), code);
+    openSettings()->setValue(QLatin1String(languageDefaultsKey), code);
 }
 
 void storeMirror(bool on)
 {
-    openUserDefaults()->setValue(QLatin1String(mirrorDefaultsKey), on);
+    openSettings()->setValue(QLatin1String(mirrorDefaultsKey), on);
 }
 
 void storeRotation(int degrees)
 {
-    openUserDefaults()->setValue(QLatin1String(rotationDefaultsKey), degrees);
+    openSettings()->setValue(QLatin1String(rotationDefaultsKey), degrees);
 }
 
 void storeResolution(const CameraResolution &resolution)
 {
-    openUserDefaults()->setValue(QLatin1String(resolutionDefaultsKey), resolutionDefaultsValue(resolution));
+    openSettings()->setValue(QLatin1String(resolutionDefaultsKey), resolutionDefaultsValue(resolution));
 }
 
 } // namespace tarnel::window_settings

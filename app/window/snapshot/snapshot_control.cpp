@@ -35,10 +35,9 @@ SnapshotControl::SnapshotControl(Parts parts, QObject *parent)
 
 SnapshotControl::~SnapshotControl() = default;
 
-void SnapshotControl::takeSnapshot(const QString &source)
+void SnapshotControl::takeSnapshot()
 {
     TARNEL_ASSERT_UI_THREAD();
-    Q_UNUSED(source); // every trigger takes the same picture
     SnapshotSources sources;
     sources.holdingLastFrameDuringReconnect = parts_.overlays->isHoldingLastFrameDuringReconnect();
     if (parts_.camera)
@@ -106,7 +105,7 @@ void SnapshotControl::photoFormatChanged()
 {
     const QString format =
         parts_.photoFormatSegmented->selectedSegment() == 1 ? QStringLiteral("png") : QStringLiteral("jpg");
-    openUserDefaults()->setValue(QLatin1String(photoFormatDefaultsKey), format);
+    openSettings()->setValue(QLatin1String(photoFormatDefaultsKey), format);
     refreshPhotoFormatSelection();
     parts_.status->showTransientStatus(QStringLiteral("照片格式已更新"),
                                        QStringLiteral("Photo format updated"), formatMessageSeconds);

@@ -42,9 +42,8 @@ class SnapshotControl : public QObject
     explicit SnapshotControl(Parts parts, QObject *parent = nullptr);
     ~SnapshotControl() override;
 
-    // `source` names the trigger ("software button", "keyboard shortcut", "physical Snap
-    // button"); every source does the same.
-    void takeSnapshot(const QString &source);
+    // Every trigger (button, key, menu, the microscope's button) takes the same picture.
+    void takeSnapshot();
 
     void photoFormatChanged();
     void refreshPhotoFormatSelection();

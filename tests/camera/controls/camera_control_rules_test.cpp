@@ -228,7 +228,7 @@ TEST_F(CameraControlStoreFile, KeepsOnlyValuesThatDifferFromTheDefaultAndForgets
 
     rememberCameraControl(group, brightness, 7);
     {
-        auto settings = openUserDefaults();
+        auto settings = openSettings();
         settings->setValue(QString::fromStdString(group + "/focus_absolute"),
                            40);                                                 // a control not present now
         settings->setValue(QString::fromStdString(group + "/gamma"), "bright"); // garbage

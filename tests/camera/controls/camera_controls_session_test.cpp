@@ -54,6 +54,12 @@ class CameraControlsSessionTest : public testing::UserHomeTest
         queue.post([this] { session->attach(system->openControls(camera), group); });
         queue.drain();
     }
+    // The newest snapshot, copied under the lock: the device's events may still publish one.
+    CameraControlsSnapshot lastSnapshot()
+    {
+        std::lock_guard lock(mutex);
+        return last;
+    }
     std::optional<CameraControlInfo> shown(const std::string &key)
     {
         std::lock_guard lock(mutex);
@@ -98,7 +104,7 @@ class CameraControlsSessionTest : public testing::UserHomeTest
 TEST_F(CameraControlsSessionTest, RestoresTheRememberedValuesClampedWhenTheCameraStarts)
 {
     {
-        auto settings = openUserDefaults();
+        auto settings = openSettings();
         settings->beginGroup(QString::fromStdString(group));
         settings->setValue("brightness", 500);                 // beyond the range: 64
         settings->setValue("white_balance_automatic", 0);      // before the temperature it unlocks
@@ -106,7 +112,7 @@ TEST_F(CameraControlsSessionTest, RestoresTheRememberedValuesClampedWhenTheCamer
         settings->setValue("focus_absolute", 40);              // this camera has no focus
     }
     start();
-    EXPECT_TRUE(last.hasCamera);
+    EXPECT_TRUE(lastSnapshot().hasCamera);
     EXPECT_EQ(deviceValue("brightness"), 64);
     EXPECT_EQ(deviceValue("white_balance_automatic"), 0);
     EXPECT_EQ(deviceValue("white_balance_temperature"), 3330);
@@ -117,7 +123,7 @@ TEST_F(CameraControlsSessionTest, RestoresTheRememberedValuesClampedWhenTheCamer
     // Unplugged and plugged again: the camera is back at its defaults until the next start.
     queue.post([this] { session->detach(); });
     queue.drain();
-    EXPECT_FALSE(last.hasCamera);
+    EXPECT_FALSE(lastSnapshot().hasCamera);
     system->unplug(camera);
     system->plug(defaultSimulatedMicroscope());
     EXPECT_EQ(deviceValue("brightness"), 0);
@@ -218,8 +224,8 @@ TEST_F(CameraControlsSessionTest, ACameraWithoutControlsIsACameraWithAnEmptyList
 {
     queue.post([this] { session->attach(nullptr, group); });
     queue.drain();
-    EXPECT_FALSE(last.hasCamera);
-    EXPECT_TRUE(last.controls.empty());
+    EXPECT_FALSE(lastSnapshot().hasCamera);
+    EXPECT_TRUE(lastSnapshot().controls.empty());
     session->requestSet(1, 5); // nothing to set: no crash, no refusal
     queue.drain();
     EXPECT_TRUE(refusals.empty());

@@ -66,7 +66,7 @@ class CameraControlsWindowTest : public QObject
   private slots:
     void init()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         system = SimulatedCameraSystem::create();
         queue = std::make_unique<SerialQueue>("controls-window-test");
         session = CameraControlsSession::create(queue->poster(),
@@ -85,7 +85,7 @@ class CameraControlsWindowTest : public QObject
         queue->drain();
         session.reset();
         queue.reset();
-        openUserDefaults()->clear();
+        openSettings()->clear();
         applyLayoutDirectionForLanguage("en");
     }
 
@@ -196,7 +196,7 @@ class CameraControlsWindowTest : public QObject
 
     void arabicIsTranslatedAndLaidOutRightToLeft()
     {
-        openUserDefaults()->setValue(languageDefaultsKey, "ar");
+        openSettings()->setValue(languageDefaultsKey, "ar");
         applyLayoutDirectionForLanguage("ar");
         window->retranslate();
         QCOMPARE(window->windowTitle(), QStringLiteral("عناصر تحكم الكاميرا"));

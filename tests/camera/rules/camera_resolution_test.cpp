@@ -74,7 +74,7 @@ TEST(ResolutionText, SavedResolutionReadsTheSetting)
 {
     QTemporaryDir config;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
-    auto defaults = openUserDefaults();
+    auto defaults = openSettings();
     EXPECT_EQ(savedResolution(), std::nullopt);
     defaults->setValue(resolutionDefaultsKey, "1280x720@30");
     EXPECT_EQ(savedResolution(), (CameraResolution{1280, 720, 30}));

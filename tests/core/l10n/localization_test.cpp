@@ -120,7 +120,7 @@ class L10nSavedLanguage : public ::testing::Test
         ASSERT_TRUE(folder.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     }
-    void save(const QString &code) { openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), code); }
+    void save(const QString &code) { openSettings()->setValue(QLatin1String(languageDefaultsKey), code); }
 
     QTemporaryDir folder;
 };

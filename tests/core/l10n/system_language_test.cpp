@@ -24,7 +24,7 @@ TEST(L10nSystemLanguage, FollowsLanguageEnvironmentUnlessAChoiceIsSaved)
     ASSERT_TRUE(folder.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     const auto save = [](const char *code) {
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
     };
 
     EXPECT_EQ(currentLanguageCode(), QLatin1String("de")) << "nothing saved";

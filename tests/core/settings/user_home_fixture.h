@@ -23,7 +23,7 @@ class UserHomeTest : public ::testing::Test
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_DATA_HOME", path("data").toUtf8());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("config"));
-        openUserDefaults()->clear();
+        openSettings()->clear();
     }
 
     QString path(const QString &relative) const { return home.filePath(relative); }
@@ -39,8 +39,8 @@ class UserHomeTest : public ::testing::Test
         file.write(content);
     }
 
-    static void store(const char *key, const QVariant &value) { openUserDefaults()->setValue(key, value); }
-    static QVariant stored(const char *key) { return openUserDefaults()->value(key); }
+    static void store(const char *key, const QVariant &value) { openSettings()->setValue(key, value); }
+    static QVariant stored(const char *key) { return openSettings()->value(key); }
 
     QTemporaryDir home;
 };

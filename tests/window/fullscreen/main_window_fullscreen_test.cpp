@@ -26,7 +26,7 @@ class MainWindowFullscreenTest : public QObject
   private slots:
     void init()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         h = std::make_unique<WindowHarness>();
         h->window->showWindow();
         QVERIFY(QTest::qWaitForWindowActive(h->window->window()));
@@ -126,7 +126,7 @@ class MainWindowFullscreenTest : public QObject
         QCOMPARE(image->image(), h->access->preview()->image());
 
         // A toast: the same bar on both.
-        h->window->perform(WindowCommand::ToggleMirror, CommandOrigin::Keyboard);
+        h->window->perform(WindowCommand::ToggleMirror);
         QVERIFY(h->access->barShown());
         QVERIFY(fullscreen.fullscreenActionBar->isVisibleTo(fullscreen.fullscreenRootView));
         QCOMPARE(fullscreen.fullscreenActionMessageLabel->text(), h->access->barMessage()->text());

@@ -61,7 +61,7 @@ class KeyboardShortcutsTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     void filterReadsTheKeyboardsOwner_data()
     {
@@ -256,7 +256,7 @@ class KeyboardShortcutsTest : public QObject
         QVERIFY(!bar.actions().at(1)->menu()->actions().at(1)->isEnabled());
 
         // A language switch builds it again: new titles, the old menus gone.
-        openUserDefaults()->setValue(QString::fromLatin1(languageDefaultsKey), QStringLiteral("zh-Hans"));
+        openSettings()->setValue(QString::fromLatin1(languageDefaultsKey), QStringLiteral("zh-Hans"));
         buildMainMenu(bar, lookup);
         QCOMPARE(titles(), (QStringList{"TARNEL", "文件", "视图", "帮助"}));
         QCOMPARE(bar.findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 4);

@@ -21,7 +21,6 @@
 #include <QStandardPaths>
 
 Q_DECLARE_METATYPE(tarnel::WindowCommand)
-Q_DECLARE_METATYPE(tarnel::CommandOrigin)
 
 namespace tarnel
 {
@@ -40,7 +39,7 @@ class KeysEndToEndTest : public QObject
 
     void keysThroughTheXServer()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         WindowHarness h;
         h.finishLaunching();
         h.deliverFrame(960, 540);
@@ -68,7 +67,6 @@ class KeysEndToEndTest : public QObject
         activate(h.window->window());
         type("ctrl+shift+d");
         QTRY_COMPARE(lastCommand(commands), WindowCommand::ShowDiagnosticReport);
-        QCOMPARE(commands.last().at(1).value<CommandOrigin>(), CommandOrigin::Keyboard);
         closeOtherWindows(h.window->window());
         activate(h.window->window());
 

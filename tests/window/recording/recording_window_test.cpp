@@ -72,7 +72,7 @@ class RecordingWindowTest : public QObject
     static QString indicator(WindowHarness &h) { return h.access->widgets().recIndicatorLabel->text(); }
 
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     void recordsThroughItsStates()
     {
@@ -137,7 +137,7 @@ class RecordingWindowTest : public QObject
         SegmentedControl *format = h.access->widgets().videoFormatSegmented;
         format->setSelectedSegment(1);
         h.window->recording().videoFormatChanged();
-        QCOMPARE(openUserDefaults()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
+        QCOMPARE(openSettings()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
 
         start(h);
         QVERIFY(h.access->recording());
@@ -145,7 +145,7 @@ class RecordingWindowTest : public QObject
         QVERIFY(!format->isEnabled());
         format->setSelectedSegment(0);
         h.window->recording().videoFormatChanged();
-        QCOMPARE(openUserDefaults()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
+        QCOMPARE(openSettings()->value("TarnelVideoFormat").toString(), QStringLiteral("mp4"));
         QCOMPARE(format->selectedSegment(), 1);
     }
 

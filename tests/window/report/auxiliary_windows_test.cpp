@@ -34,7 +34,7 @@ namespace
 
 void chooseLanguage(const char *code)
 {
-    openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
+    openSettings()->setValue(QLatin1String(languageDefaultsKey), QLatin1String(code));
 }
 
 } // namespace

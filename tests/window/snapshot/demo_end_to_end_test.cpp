@@ -28,8 +28,8 @@ class DemoEndToEndTest : public QObject
   private slots:
     void snapThenRecordThreeSeconds()
     {
-        openUserDefaults()->clear();
-        openUserDefaults()->setValue("TarnelLastResolution", "640x480@30");
+        openSettings()->clear();
+        openSettings()->setValue("TarnelLastResolution", "640x480@30");
         DemoPlatform demo;
         MainWindowController window(makeDemoEnvironment(demo));
         window.showWindow();

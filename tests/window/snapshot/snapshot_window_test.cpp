@@ -50,7 +50,7 @@ class SnapshotWindowTest : public QObject
     static QString snap(WindowHarness &h)
     {
         const QStringList before = photosIn(h.window->saveFolder().folderPath());
-        h.window->perform(WindowCommand::SnapPhoto, CommandOrigin::Button);
+        h.window->perform(WindowCommand::SnapPhoto);
         h.window->snapshots().finishPendingSnapshots();
         const QString folder = h.window->saveFolder().folderPath(); // perhaps the safe folder now
         QStringList after = photosIn(folder);
@@ -62,7 +62,7 @@ class SnapshotWindowTest : public QObject
   private slots:
     void init()
     {
-        openUserDefaults()->clear();
+        openSettings()->clear();
         // Every test starts with empty save folders (the default one and the fallback).
         for (auto location : {QStandardPaths::PicturesLocation, QStandardPaths::GenericDataLocation}) {
             const QString folder = QStandardPaths::writableLocation(location) + QStringLiteral("/TARNEL");
@@ -110,7 +110,7 @@ class SnapshotWindowTest : public QObject
         SegmentedControl *format = h.access->widgets().photoFormatSegmented;
         format->setSelectedSegment(1);
         h.window->snapshots().photoFormatChanged();
-        QCOMPARE(openUserDefaults()->value("TarnelPhotoFormat").toString(), QStringLiteral("png"));
+        QCOMPARE(openSettings()->value("TarnelPhotoFormat").toString(), QStringLiteral("png"));
         QCOMPARE(h.access->status()->text(), QStringLiteral("Photo format updated"));
         h.window->viewState().setHorizontalMirror(true);
 
@@ -126,7 +126,7 @@ class SnapshotWindowTest : public QObject
                     0);
 
         // Any other stored format is a JPEG.
-        openUserDefaults()->setValue("TarnelPhotoFormat", "tiff");
+        openSettings()->setValue("TarnelPhotoFormat", "tiff");
         QVERIFY(snap(h).endsWith(QStringLiteral(".jpg")));
     }
 
@@ -175,7 +175,7 @@ class SnapshotWindowTest : public QObject
         const QString fallback = h.window->saveFolder().folderPath();
         QVERIFY(fallback.endsWith(QStringLiteral("TARNEL/Captures")));
         QVERIFY(file.startsWith(fallback));
-        QCOMPARE(openUserDefaults()->value("TarnelOutputFolder").toString(), fallback);
+        QCOMPARE(openSettings()->value("TarnelOutputFolder").toString(), fallback);
         // The photo's own message follows the folder message in the status history.
         const QStringList recent = h.window->statusLine().recentStatusMessages();
         QVERIFY(recent.join('\n').contains(
@@ -198,7 +198,7 @@ class SnapshotWindowTest : public QObject
     {
         WindowHarness h({camera1080()});
         const QString start = h.window->saveFolder().folderPath();
-        h.window->perform(WindowCommand::OpenSaveFolder, CommandOrigin::Button);
+        h.window->perform(WindowCommand::OpenSaveFolder);
         QCOMPARE(h.openedFolders, QStringList{start});
 
         h.chosenFolder = QDir(start).filePath("../chosen");

@@ -71,7 +71,7 @@ class LanguageSwitchTest : public QObject
 {
     Q_OBJECT
   private slots:
-    void init() { openUserDefaults()->clear(); }
+    void init() { openSettings()->clear(); }
 
     // Everything the switch relabels follows at once, in both directions of writing, and the
     // device pop-up keeps its old language until the next refresh.
@@ -133,7 +133,7 @@ class LanguageSwitchTest : public QObject
         for (const ListedTexts &language : languages) {
             chooseInPopup(w.languagePopup, language.code);
             const QString code = QLatin1String(language.code);
-            QCOMPARE(openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString(), code);
+            QCOMPARE(openSettings()->value(QLatin1String(languageDefaultsKey)).toString(), code);
             QCOMPARE(w.languagePopup->currentData().toString(), code);
             QCOMPARE(w.languagePopup->itemText(0), language.systemEntry);
             QCOMPARE(w.languagePopup->itemText(2), QStringLiteral("Deutsch"));
@@ -178,7 +178,7 @@ class LanguageSwitchTest : public QObject
 
         // "Auto / System" is stored as "system" and follows the system's language (English here).
         chooseInPopup(a.languagePopup(), "system");
-        QCOMPARE(openUserDefaults()->value(QLatin1String(languageDefaultsKey)).toString(),
+        QCOMPARE(openSettings()->value(QLatin1String(languageDefaultsKey)).toString(),
                  QStringLiteral("system"));
         QCOMPARE(a.languagePopup()->currentIndex(), 0);
         QCOMPARE(a.languagePopup()->itemText(0), QStringLiteral("Auto / System"));
@@ -218,7 +218,7 @@ class LanguageSwitchTest : public QObject
         QCOMPARE(a.widgets().recordButton->text(), QStringLiteral("Stopp"));
         QCOMPARE(a.widgets().recIndicatorLabel->text(), QStringLiteral("● REC 00:03"));
 
-        h.window->perform(WindowCommand::ToggleMirror, CommandOrigin::Button);
+        h.window->perform(WindowCommand::ToggleMirror);
         const QString toast = a.barMessage()->text();
         QVERIFY(toast.startsWith(QStringLiteral("Horizontal spiegeln")));
         chooseInPopup(a.languagePopup(), "it");
@@ -228,7 +228,7 @@ class LanguageSwitchTest : public QObject
 
     void anUnlistedSavedCodeSelectsTheFirstEntry()
     {
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("System"));
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("System"));
         WindowHarness h;
         QCOMPARE(h.access->languagePopup()->currentIndex(), 0);
         QCOMPARE(h.access->widgets().snapButton->text(), QStringLiteral("Snap")); // falls back to English
@@ -241,7 +241,7 @@ class LanguageSwitchTest : public QObject
         h.window->showWindow();
         h.finishLaunching();
         QTRY_COMPARE(a.status()->text(), QStringLiteral("Camera connected"));
-        h.window->actions().trigger(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        h.window->actions().trigger(WindowCommand::ShowDiagnosticReport);
         AuxiliaryWindows &windows = h.window->auxiliaryWindows();
         QPointer<DiagnosticReportWindow> report = windows.diagnosticReportWindow();
         QVERIFY(report && report->isVisible());
@@ -258,9 +258,9 @@ class LanguageSwitchTest : public QObject
         QVERIFY(lines.last().endsWith(QStringLiteral("] Camera connected")));
 
         // Asked again while it is up: the same window with a fresh report.
-        h.window->perform(WindowCommand::ZoomIn, CommandOrigin::Keyboard);
+        h.window->perform(WindowCommand::ZoomIn);
         h.advance(1.0);
-        h.window->actions().trigger(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        h.window->actions().trigger(WindowCommand::ShowDiagnosticReport);
         QCOMPARE(windows.diagnosticReportWindow(), report.data());
         QVERIFY(reportLines(*h.window).contains(QStringLiteral("- Image Zoom: 1.2x")));
 
@@ -279,18 +279,18 @@ class LanguageSwitchTest : public QObject
         QTemporaryDir drive;
         const QString folder = drive.filePath(QStringLiteral("captures"));
         QVERIFY(QDir().mkpath(folder));
-        openUserDefaults()->setValue(outputFolderDefaultsKey, folder);
+        openSettings()->setValue(outputFolderDefaultsKey, folder);
         WindowHarness h(std::vector<SimulatedCameraConfig>{});
         h.finishLaunching();
         QCOMPARE(h.window->saveFolder().folderPath(), folder);
         QVERIFY(drive.remove()); // unplugged
 
-        h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        h.window->perform(WindowCommand::ShowDiagnosticReport);
         const QStringList lines = reportLines(*h.window);
         QVERIFY(lines.contains(QStringLiteral("- Save folder: ") + folder));
         QVERIFY(lines.contains(QStringLiteral("- Save folder writable: No")));
         QVERIFY(lines.contains(QStringLiteral("- Available space: Unknown")));
-        QCOMPARE(openUserDefaults()->value(outputFolderDefaultsKey).toString(), folder);
+        QCOMPARE(openSettings()->value(outputFolderDefaultsKey).toString(), folder);
         QVERIFY(!QFileInfo::exists(folder));
     }
 
@@ -298,7 +298,7 @@ class LanguageSwitchTest : public QObject
     {
         WindowHarness h(std::vector<SimulatedCameraConfig>{});
         h.finishLaunching();
-        h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        h.window->perform(WindowCommand::ShowDiagnosticReport);
         const QStringList lines = reportLines(*h.window);
         QVERIFY(lines.contains(QStringLiteral("- Selected device: None")));
         QVERIFY(lines.contains(QStringLiteral("- Device unique ID: None")));
@@ -310,12 +310,12 @@ class LanguageSwitchTest : public QObject
         h.window->showWindow();
         AuxiliaryWindows &windows = h.window->auxiliaryWindows();
         QVERIFY(!windows.aboutWindowVisible());
-        openUserDefaults()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("ja"));
-        h.window->perform(WindowCommand::ShowAbout, CommandOrigin::Menu);
+        openSettings()->setValue(QLatin1String(languageDefaultsKey), QStringLiteral("ja"));
+        h.window->perform(WindowCommand::ShowAbout);
         QPointer<AboutWindow> about = windows.aboutWindow();
         QVERIFY(about && windows.aboutWindowVisible());
         QCOMPARE(about->windowTitle(), QStringLiteral("TARNEL について"));
-        h.window->perform(WindowCommand::ShowAbout, CommandOrigin::Menu);
+        h.window->perform(WindowCommand::ShowAbout);
         QCOMPARE(windows.aboutWindow(), about.data());
         windows.closeAboutWindow();
         QTRY_VERIFY(about.isNull());
@@ -341,7 +341,7 @@ class LanguageSwitchTest : public QObject
             QVERIFY(h.window->window()->grab().save(folder + QStringLiteral("/window-") +
                                                     QLatin1String(code) + QStringLiteral(".png")));
         }
-        h.window->perform(WindowCommand::ShowDiagnosticReport, CommandOrigin::Keyboard);
+        h.window->perform(WindowCommand::ShowDiagnosticReport);
         QTest::qWait(30);
         QVERIFY(h.window->auxiliaryWindows().diagnosticReportWindow()->grab().save(
             folder + QStringLiteral("/report-window.png")));

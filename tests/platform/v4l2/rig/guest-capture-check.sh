@@ -1,4 +1,4 @@
-# Guest side of the rig run (QEMU, see ../../../../shared/rig): the shipping V4L2 path
+# Guest side of the rig run (QEMU, see ../../../../../shared/rig): the shipping V4L2 path
 # against vivid and the emulated microscope, then an unplug while the controller streams.
 # Run from the host with run-capture-check.sh.
 . ./lib.sh

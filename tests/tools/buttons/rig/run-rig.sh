@@ -7,8 +7,8 @@
 set -uo pipefail
 tool=${1:?usage: run-rig.sh <TarnelUSBButtons> [rig folder]}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-rig=${2:-$here/../../../../shared/rig}
-export RIG_CACHE=${RIG_CACHE:-/work/rig-cache}
+rig=${2:-$here/../../../../../shared/rig}
+export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
 oot=$(bash "$rig/build-oot-modules.sh" | tail -n1)
 build=$(bash "$rig/tests/build-tools.sh" | tail -n1)
 failed=0

@@ -4,9 +4,9 @@
 #   tests/tools/probes/rig/run-in-rig.sh [build-dir]      (RIG, RIG_CACHE as for the rig; default ../shared/rig)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "${1:-$here/../../../build}" && pwd)/bin
-rig=${RIG:-$here/../../../../shared/rig}
-export RIG_CACHE=${RIG_CACHE:-/work/rig-cache}
+bin=$(cd "${1:-$here/../../../../build}" && pwd)/bin
+rig=${RIG:-$here/../../../../../shared/rig}
+export RIG_CACHE=${RIG_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarnel-rig}
 tools=$("$rig/tests/build-tools.sh" | tail -n1)
 modules=$("$rig/build-oot-modules.sh" | tail -n1)
 common=(-t 240 -K "$modules" -f "$tools/microscope-gadget" -f "$rig/tests/lib.sh" -f "$here/guest-probes.sh"

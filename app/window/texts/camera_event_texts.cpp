@@ -1,4 +1,4 @@
-#include "app/window/session/camera_event_texts.h"
+#include "app/window/texts/camera_event_texts.h"
 
 namespace tarnel
 {
