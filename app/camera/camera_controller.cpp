@@ -550,6 +550,7 @@ void CameraController::finishPendingWork()
     sessionQueue_.drain();
     frameQueue_.drain();
     recordingDecodeStage_->drain();
+    frameQueue_.drain(); // the previews the decode lanes handed back
     recorder_->drain();
 }
 

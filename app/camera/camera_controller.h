@@ -130,8 +130,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     // one-image gate as live frames; nothing when no frame is kept.
     void refreshPreview();
 
-    // Blocks until the work queued so far on the session, frame and recording queues has run
-    // (in that order, so frames posted by a start are covered). For shutdown, so that a
+    // Blocks until the work queued so far on the session, frame, decode and recording queues
+    // has run (in that order, so frames posted by a start are covered). For shutdown, so that a
     // recording being finished is not lost; never while the application is running, since it
     // blocks the calling thread.
     void finishPendingWork();

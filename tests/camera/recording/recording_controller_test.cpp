@@ -54,8 +54,9 @@ class RecordingDelegate : public QObject, public CameraControllerDelegate
   public:
     std::vector<QString> started;
     std::vector<RecordingResult> ended;
+    int previews = 0;
 
-    void previewImageArrived(CameraController &, const RegionPreviewImage &) override {}
+    void previewImageArrived(CameraController &, const RegionPreviewImage &) override { ++previews; }
     void recordingStarted(CameraController &, const QString &path) override { started.push_back(path); }
     void recordingEnded(CameraController &, const RecordingResult &result) override
     {
@@ -399,6 +400,31 @@ TEST_F(RecordingControllerTest, ASlowEncoderHoldsAFewFramesAndTheRestAreLeftOut)
     const std::size_t held = script_.appended.size();
     deliverFrames(3); // and the encoder, unstuck, takes every frame again
     EXPECT_EQ(script_.appended.size(), held + 3);
+    controller_->stopRecording();
+    settle();
+}
+
+// Recorded frames arrive in pairs when two decode lanes finish together, and the UI may still
+// hold the image before them: the newest picture waits for the UI instead of being lost, so
+// the live picture does not stand still while the recording goes on.
+TEST_F(RecordingControllerTest, ARecordedPictureTheUiIsNotReadyForIsShownOnceItIs)
+{
+    startCamera(scriptedFactory());
+    controller_->startRecording(pathFor("preview.mov"));
+    settle();
+    delegate_.previews = 0;
+    for (int i = 0; i < 3; ++i) { // the UI takes nothing meanwhile
+        ASSERT_EQ(cameras_->deliverFrame(nextTimestampNs_), 1);
+        nextTimestampNs_ += frameNs;
+        controller_->finishPendingWork();
+    }
+    QCoreApplication::processEvents(); // the first frame's image; the newest one is owed
+    EXPECT_EQ(delegate_.previews, 1);
+    settle();
+    EXPECT_EQ(delegate_.previews, 2);
+    settle(); // the picture in between was replaced by the newest, not shown after it
+    EXPECT_EQ(delegate_.previews, 2);
+    EXPECT_EQ(script_.appended.size(), 3u);
     controller_->stopRecording();
     settle();
 }
