@@ -74,26 +74,40 @@ void transformForRecording(const I420View &cameraFrame, const MovieViewOptions &
 
     bool needsScale = crop.width != placement.width || crop.height != placement.height ||
                       placement.width != upright.width || placement.height != upright.height;
-    if (needsScale) {
-        // Without a turn the scale pass writes the output itself.
-        I420Image &scaled = turn.isIdentity() ? out : scratch;
-        if (scaled.width() != upright.width || scaled.height() != upright.height)
-            scaled = I420Image(upright.width, upright.height);
-        if (placement.width != upright.width || placement.height != upright.height)
-            scaled.fillBlack();
-        scaleInto(source, scaled, placement);
-        if (turn.isIdentity())
-            return;
-        source = scaled.view();
-    } else if (turn.isIdentity()) {
-        libyuv::I420Rotate(source.y, source.strideY, source.u, source.strideU, source.v, source.strideV,
-                           out.y(), out.strideY(), out.u(), out.strideUV(), out.v(), out.strideUV(),
-                           upright.width, upright.height, libyuv::kRotate0);
+    if (!needsScale) {
+        source.width = upright.width;
+        source.height = upright.height;
+        turnInto(source, turn, out); // kRotate0 copies
         return;
     }
-    source.width = upright.width;
-    source.height = upright.height;
-    turnInto(source, turn, out);
+    if (turn.isIdentity()) {
+        if (placement.width != upright.width || placement.height != upright.height)
+            out.fillBlack();
+        scaleInto(source, out, placement);
+        return;
+    }
+    // A scale and a turn: the turn goes on the smaller picture. A zoom turns its crop before
+    // scaling it up (at 2x a quarter of the pixels a turn of the full-size picture moves).
+    auto ensureSize = [](I420Image &picture, int width, int height) {
+        if (picture.width() != width || picture.height() != height)
+            picture = I420Image(width, height);
+    };
+    if (std::int64_t(crop.width) * crop.height <= std::int64_t(placement.width) * placement.height) {
+        ensureSize(scratch, quarterTurn ? crop.height : crop.width, quarterTurn ? crop.width : crop.height);
+        turnInto(source, turn, scratch);
+        const PixelRect turnedPlacement = quarterTurn ? fitCentred(frame.height, frame.width, movieSize)
+                                                      : fitCentred(frame.width, frame.height, movieSize);
+        if (turnedPlacement.width != movieSize.width || turnedPlacement.height != movieSize.height)
+            out.fillBlack();
+        scaleInto(scratch.view(), out, turnedPlacement);
+        return;
+    }
+    ensureSize(scratch, upright.width, upright.height);
+    if (placement.width != upright.width || placement.height != upright.height)
+        scratch.fillBlack();
+    scaleInto(source, scratch, placement);
+    I420View scaled = scratch.view();
+    turnInto(scaled, turn, out);
 }
 
 } // namespace tarnel

@@ -254,12 +254,14 @@ TEST(SimulatedCameraControls, TheirEffectShowsInThePicture)
 
     SimulatedControlState state;
     for (const auto &control : state.controls()) {
-        if (control.key == "white_balance_automatic")
+        if (control.key == "white_balance_automatic") {
             ASSERT_TRUE(state.set(control.id, 0).ok());
+        }
     }
     for (const auto &control : state.controls()) {
-        if (control.key == "white_balance_temperature")
+        if (control.key == "white_balance_temperature") {
             ASSERT_TRUE(state.set(control.id, 2800).ok());
+        }
     }
     auto cool = plain;
     applySimulatedImageAdjustment(cool, state.adjustment());

@@ -31,7 +31,7 @@ struct FakeControl {
     std::uint32_t type;
     std::int32_t minimum, maximum, step, defaultValue, value;
     std::uint32_t flags = 0;
-    std::map<std::uint32_t, std::string> menu; // index → name; indexes left out are gaps
+    std::map<std::uint32_t, std::string> menu = {}; // index → name; indexes left out are gaps
 };
 
 // What a UVC microscope reports (a class heading first, as the driver lists one).
