@@ -81,10 +81,13 @@ class Recorder
     void drain();
     bool isCurrentThread() const { return queue_.isCurrentThread(); }
 
-    // Decoded frames queued on or being written by the recorder. A few absorb the encoder's
-    // slow frames (key frames, fragment flushes); beyond that frames are left out of the
-    // recording rather than queued, so the backlog never grows.
-    static constexpr int inputCapacity = 3;
+    // Frames admitted and not yet written: still being decoded (two at most, one per decode
+    // lane), queued on or being written by the recorder. The rest absorb the encoder's slow
+    // frames (key frames, fragment flushes; at 3840 x 2160 a key frame costs two to three
+    // ordinary ones); beyond that frames are left out of the recording rather than queued, so
+    // the backlog never grows. Measured at 3840 x 2160: with 3, one frame in 20 to 6 was left
+    // out on bursts while half a core stood idle; 5 keeps them (about 62 MB of pictures).
+    static constexpr int inputCapacity = 5;
 
   private:
     enum class Phase : std::uint8_t { Idle, Armed, Writing, Finishing };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -145,20 +147,26 @@ TEST_F(RecorderTest, AMovieLeftFragmentedIsSavedAndSaysSo)
     EXPECT_TRUE(ended_[0].keptFragmented);
 }
 
-TEST_F(RecorderTest, AStuckEncoderHoldsThreeFramesAndTheRestAreLeftOut)
+TEST_F(RecorderTest, AStuckEncoderHoldsItsCapacityAndTheRestAreLeftOut)
 {
     recorder_.start("/tmp/recorder-test.mov");
     recorder_.drain();
     appendGate_.close();
     ASSERT_TRUE(offer());
     appendGate_.waitUntilSomeoneWaits(); // the first frame is inside the encoder
+    for (int waiting = 1; waiting < Recorder::inputCapacity - 1; ++waiting)
+        EXPECT_TRUE(offer()) << waiting;
+    // Room for one more, unless a frame admitted earlier is still being decoded.
+    EXPECT_TRUE(recorder_.acceptsFrame(0));
+    EXPECT_FALSE(recorder_.acceptsFrame(1));
     EXPECT_TRUE(offer());
-    EXPECT_TRUE(offer());
-    EXPECT_FALSE(offer()); // being written, plus two waiting: full
+    EXPECT_FALSE(offer()); // one being written, the others waiting: full
     EXPECT_FALSE(offer());
     appendGate_.open();
     recorder_.drain();
-    EXPECT_EQ(appended_, (std::vector<std::int64_t>{1, 2, 3}));
+    std::vector<std::int64_t> expected(Recorder::inputCapacity);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(appended_, expected);
     EXPECT_TRUE(offer()); // room again
     recorder_.stop();
     recorder_.drain();

@@ -396,7 +396,7 @@ TEST_F(RecordingControllerTest, ASlowEncoderHoldsAFewFramesAndTheRestAreLeftOut)
     // A few waited for the encoder (a slow key frame costs nothing), the rest were left out:
     // the backlog is bounded.
     EXPECT_GE(script_.appended.size(), 2u);
-    EXPECT_LE(script_.appended.size(), 4u);
+    EXPECT_LE(script_.appended.size(), std::size_t(Recorder::inputCapacity) + 1);
     const std::size_t held = script_.appended.size();
     deliverFrames(3); // and the encoder, unstuck, takes every frame again
     EXPECT_EQ(script_.appended.size(), held + 3);
