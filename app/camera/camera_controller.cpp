@@ -339,7 +339,7 @@ void CameraController::processFrame(const CameraFramePtr &frame)
 bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (!recordingDecodeStage_->hasIdleLane() || !recorder_->acceptsFrame(recordingDecodeStage_->busyLanes()))
+    if (!recordingDecodeStage_->hasIdleLane() || !recorder_->acceptsFrame(recordingDecodeStage_->framesOnTheWay()))
         return false; // not recording, or no room: this frame is left out of it
     recordingDecodeStage_->decode(frame);
     return true;
@@ -348,11 +348,15 @@ bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 bool CameraController::previewDueForFrameLeftOut() const
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
+    // On one core the frame queue decodes the recorder's frames itself, between frames: a
+    // frame left out is shown as when nothing records, so the live picture comes first.
+    if (recordingDecodeStage_->decodesOnFeedingThread())
+        return true;
     // A picture being decoded for the recorder brings a preview soon; decoding this frame as
     // well would take the processor from it, and then show a newer frame, so that the
     // recorder's picture would arrive stale and be dropped (measured: half the previews lost
     // with sensor-noise 4K frames).
-    if (recordingDecodeStage_->busyLanes() > 0)
+    if (recordingDecodeStage_->framesOnTheWay() > 0)
         return false;
     return framePreviewCostMS_ < cheapFramePreviewMS ||
            clock_->nowMilliseconds() - lastFrameMS_ >= previewStallMS;

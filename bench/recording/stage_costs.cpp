@@ -45,9 +45,10 @@ template <typename Stage> double perFrame(int frames, Stage stage)
 void printStageCosts(const std::string &folder, int count)
 {
     std::printf("\nCPU time per frame of each stage (ms of one core; thread CPU time, so load from other\n"
-                "programs barely moves it). Encoding runs x264 single-threaded here.\n");
-    std::printf("  %-11s %-6s %9s %9s %9s %9s %9s %9s\n", "size", "noise", "jpeg kB", "preview", "full dec",
-                "prev<-dec", "view", "encode");
+                "programs barely moves it). Encoding runs x264 single-threaded here: open+1st is opening\n"
+                "the encoder with its first frame (a key frame), encode each frame after it.\n");
+    std::printf("  %-11s %-6s %9s %9s %9s %9s %9s %9s %9s\n", "size", "noise", "jpeg kB", "preview", "full dec",
+                "prev<-dec", "view", "open+1st", "encode");
     auto files = makePosixMovieFileSystem();
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
         for (int noise : {2, 5, 40}) {
@@ -81,20 +82,26 @@ void printStageCosts(const std::string &folder, int count)
             settings.averageBitRate = movieAverageBitRate(w, h);
             H264EncoderTuning oneThread;
             oneThread.threads = 1;
-            MovieWriterOpenResult opened = openFfmpegMovieWriter(settings, *files, oneThread);
+            // The encoder is opened on the first recorded frame, which is also a key frame:
+            // what that costs is shown apart from the frames after it.
+            double firstFrameMs = 0;
             double encodeMs = 0;
-            if (opened.writer) {
+            const double openStart = processCpuMs();
+            MovieWriterOpenResult opened = openFfmpegMovieWriter(settings, *files, oneThread);
+            if (opened.writer && n > 1) {
+                opened.writer->append(decoded[0], 0);
+                firstFrameMs = processCpuMs() - openStart;
                 const double start = processCpuMs();
-                for (int i = 0; i < n; ++i)
+                for (int i = 1; i < n; ++i)
                     opened.writer->append(decoded[i], std::int64_t(i) * 33'333'333);
-                encodeMs = (processCpuMs() - start) / n;
+                encodeMs = (processCpuMs() - start) / (n - 1);
                 opened.writer->finish();
             }
-            std::printf("  %4d x %-4d %-6s %9.0f %9.2f %9.2f %9.2f %9.2f %9.2f\n", w, h,
+            std::printf("  %4d x %-4d %-6s %9.0f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", w, h,
                         noise > 10  ? "noisy"
                         : noise > 2 ? "800kB"
                                     : "low",
-                        bytes / n / 1000, previewMs, decodeMs, fromDecodedMs, viewMs, encodeMs);
+                        bytes / n / 1000, previewMs, decodeMs, fromDecodedMs, viewMs, firstFrameMs, encodeMs);
             std::fflush(stdout);
         }
     }

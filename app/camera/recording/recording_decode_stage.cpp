@@ -37,45 +37,57 @@ int RecordingDecodeStage::laneCountForThisMachine()
 RecordingDecodeStage::RecordingDecodeStage(int laneCount, const std::string &queueName, Delivery deliver)
     : deliver_(std::move(deliver)), pictures_(I420ImagePool::create(keptPictures))
 {
-    // A single lane (one core) decodes at the frame queue's priority, as the frame queue did
-    // itself: the preview of each recorded frame waits on it, and must not wait behind the
-    // encoder. With more, they yield to the live picture.
-    const auto priority = laneCount > 1 ? SerialQueue::Priority::Background : SerialQueue::Priority::Normal;
-    for (int i = 0; i < std::max(1, laneCount); ++i)
-        lanes_.push_back(std::make_unique<Lane>(queueName + std::to_string(i), pictures_, priority));
+    if (laneCount <= 1) {
+        feedingThreadDecoder_ = std::make_unique<RecordingFrameDecoder>(pictures_);
+        return;
+    }
+    for (int i = 0; i < laneCount; ++i)
+        lanes_.push_back(
+            std::make_unique<Lane>(queueName + std::to_string(i), pictures_, SerialQueue::Priority::Background));
 }
+
+namespace
+{
+RecordedFrame decodeForRecording(RecordingFrameDecoder &decoder, const CameraFrame &frame)
+{
+    RecordedFrame decoded{nullptr, frame.timestampNs, hasFullRangeColor(frame.pixelFormat)};
+    try {
+        decoded.image = decoder.decode(frame);
+    } catch (...) {
+        // Out of memory for a picture: the frame is left out.
+    }
+    return decoded;
+}
+} // namespace
 
 RecordingDecodeStage::~RecordingDecodeStage() = default;
 
 bool RecordingDecodeStage::hasIdleLane() const
 {
-    return busyLanes() < int(lanes_.size());
-}
-
-int RecordingDecodeStage::busyLanes() const
-{
-    return int(
-        std::count_if(lanes_.begin(), lanes_.end(), [](const auto &lane) { return lane->busy.load(); }));
+    return lanes_.empty() ||
+           std::any_of(lanes_.begin(), lanes_.end(), [](const auto &lane) { return !lane->busy.load(); });
 }
 
 void RecordingDecodeStage::decode(CameraFramePtr frame)
 {
+    if (feedingThreadDecoder_) {
+        RecordedFrame decoded = decodeForRecording(*feedingThreadDecoder_, *frame);
+        if (decoded.image)
+            deliver_(std::move(decoded));
+        return;
+    }
     auto idle =
         std::find_if(lanes_.begin(), lanes_.end(), [](const auto &lane) { return !lane->busy.load(); });
     if (idle == lanes_.end())
         return; // the caller asks hasIdleLane() first; a frame without a lane is left out
     Lane &lane = **idle;
     lane.busy.store(true);
+    framesOnTheWay_.fetch_add(1);
     const std::uint64_t sequence = nextSequence_++;
     lane.queue.post([this, &lane, sequence, frame = std::move(frame)] {
-        RecordedFrame decoded{nullptr, frame->timestampNs, hasFullRangeColor(frame->pixelFormat)};
-        try {
-            decoded.image = lane.decoder.decode(*frame);
-        } catch (...) {
-            // Out of memory for a picture: the frame is left out; the sequence must go on.
-        }
-        finished(sequence, std::move(decoded));
-        lane.busy.store(false); // after the delivery: the frame is counted until it is handed on
+        // A frame that does not decode still takes its turn: the sequence must go on.
+        finished(sequence, decodeForRecording(lane.decoder, *frame));
+        lane.busy.store(false); // free for the next frame, whether this one left or waits
     });
 }
 
@@ -93,6 +105,8 @@ void RecordingDecodeStage::finished(std::uint64_t sequence, RecordedFrame frame)
         for (auto next = done_.find(nextToDeliver_); next != done_.end(); next = done_.find(nextToDeliver_)) {
             if (next->second.image)
                 ready.push_back(std::move(next->second));
+            else
+                framesOnTheWay_.fetch_sub(1); // did not decode: left out
             done_.erase(next);
             ++nextToDeliver_;
         }
@@ -101,8 +115,10 @@ void RecordingDecodeStage::finished(std::uint64_t sequence, RecordedFrame frame)
             return;
         }
         lock.unlock();
-        for (RecordedFrame &decoded : ready)
+        for (RecordedFrame &decoded : ready) {
             deliver_(std::move(decoded));
+            framesOnTheWay_.fetch_sub(1);
+        }
         ready.clear();
         lock.lock();
     }

@@ -7,11 +7,14 @@
 // piles up here. Decoded frames leave in the order they came in, whichever lane finished
 // first; a frame that does not decode is left out.
 //
-// Threads: decode(), hasIdleLane() and busyLanes() from the one feeding thread (the frame
+// Threads: decode(), hasIdleLane() and framesOnTheWay() from the one feeding thread (the frame
 // queue); `deliver` runs on a lane's thread, for one frame at a time, in order; drain() from
-// any other thread. Two lanes run at the recorder's lower priority, so that the live picture
-// (the frame queue) comes first; a single lane (one core) at the frame queue's, since the
-// preview of each recorded frame waits on it and must not wait behind the encoder.
+// any other thread. The lanes run at the recorder's lower priority, so that the live picture
+// (the frame queue) comes first. With one lane asked for (one core) there is none: frames
+// decode on the feeding thread as they come, and `deliver` runs there. A lane of its own
+// would only take turns with the frame queue on the one core, and every preview of a frame
+// left out would make the recorder's next picture late (measured: a fifth to a third fewer
+// previews at 3840 x 2160).
 
 #include "app/camera/camera_frame.h"
 #include "app/camera/recording/i420_image.h"
@@ -41,9 +44,12 @@ class RecordingDecodeStage
     RecordingDecodeStage(const RecordingDecodeStage &) = delete;
     RecordingDecodeStage &operator=(const RecordingDecodeStage &) = delete;
 
+    // True when frames decode on the feeding thread (one core): no lane is ever busy.
+    bool decodesOnFeedingThread() const { return lanes_.empty(); }
     bool hasIdleLane() const;
-    // Frames being decoded or on their way out (counted until delivered or dropped).
-    int busyLanes() const;
+    // Frames handed over and not yet delivered or dropped: being decoded, or decoded and
+    // waiting for an earlier frame to leave first.
+    int framesOnTheWay() const { return framesOnTheWay_.load(); }
     // Hands the frame to an idle lane; call only when hasIdleLane().
     void decode(CameraFramePtr frame);
 
@@ -60,7 +66,9 @@ class RecordingDecodeStage
 
     const Delivery deliver_;
     const std::shared_ptr<I420ImagePool> pictures_;
+    std::unique_ptr<RecordingFrameDecoder> feedingThreadDecoder_; // when there are no lanes
     std::uint64_t nextSequence_ = 0; // feeding thread only
+    std::atomic<int> framesOnTheWay_{0};
 
     std::mutex orderLock_;
     std::map<std::uint64_t, RecordedFrame> done_; // decoded, waiting for earlier frames

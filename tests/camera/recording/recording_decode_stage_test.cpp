@@ -53,23 +53,45 @@ TEST(RecordingDecodeStage, FramesLeaveInTheirOrderAndBrokenOnesAreLeftOut)
     }
     stage.drain();
     EXPECT_EQ(delivered, expected);
-    EXPECT_EQ(stage.busyLanes(), 0);
+    EXPECT_EQ(stage.framesOnTheWay(), 0);
 }
 
-TEST(RecordingDecodeStage, AFrameIsBusyUntilItIsHandedOn)
+// The recorder counts frames on their way against its capacity: a frame decoded while an
+// earlier one is still being handed on stays counted, though its lane is free again.
+TEST(RecordingDecodeStage, AFrameCountsUntilItIsHandedOn)
 {
     CameraFramePtr frame = SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 64, 48, 0, 1);
     std::mutex holdLock;
-    holdLock.lock(); // held: the delivery waits inside
-    RecordingDecodeStage stage(1, "decode-test", [&](RecordedFrame) { std::lock_guard wait(holdLock); });
-    stage.decode(frame);
-    EXPECT_EQ(stage.busyLanes(), 1);
+    holdLock.lock(); // held: the first delivery waits inside
+    RecordingDecodeStage stage(2, "decode-test", [&](RecordedFrame) { std::lock_guard wait(holdLock); });
+    stage.decode(stamped(frame, 1));
+    stage.decode(stamped(frame, 2));
+    EXPECT_EQ(stage.framesOnTheWay(), 2);
     EXPECT_FALSE(stage.hasIdleLane());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // decoded by now, still not handed on
-    EXPECT_EQ(stage.busyLanes(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // both decoded by now
+    EXPECT_EQ(stage.framesOnTheWay(), 2);
+    EXPECT_TRUE(stage.hasIdleLane()); // the second lane left its frame and is free
     holdLock.unlock();
     stage.drain();
+    EXPECT_EQ(stage.framesOnTheWay(), 0);
+}
+
+// One lane asked for (one core): no thread of its own; the frame is decoded and delivered on
+// the caller's thread before decode() returns.
+TEST(RecordingDecodeStage, OneLaneDecodesOnTheFeedingThread)
+{
+    CameraFramePtr frame = SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 64, 48, 0, 1);
+    std::vector<std::thread::id> deliveredOn;
+    RecordingDecodeStage stage(1, "decode-test",
+                               [&](RecordedFrame decoded) {
+                                   EXPECT_TRUE(decoded.image);
+                                   deliveredOn.push_back(std::this_thread::get_id());
+                               });
+    EXPECT_TRUE(stage.decodesOnFeedingThread());
+    stage.decode(stamped(frame, 1));
+    EXPECT_EQ(deliveredOn, std::vector<std::thread::id>{std::this_thread::get_id()});
     EXPECT_TRUE(stage.hasIdleLane());
+    EXPECT_EQ(stage.framesOnTheWay(), 0);
 }
 
 TEST(I420ImagePool, PicturesComeBackOnlyWhenReleasedAndOnlyForTheirSize)
