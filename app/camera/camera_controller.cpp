@@ -339,7 +339,8 @@ void CameraController::processFrame(const CameraFramePtr &frame)
 bool CameraController::offerToRecorder(const CameraFramePtr &frame)
 {
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
-    if (!recordingDecodeStage_->hasIdleLane() || !recorder_->acceptsFrame(recordingDecodeStage_->framesOnTheWay()))
+    if (!recordingDecodeStage_->hasIdleLane() ||
+        !recorder_->acceptsFrame(recordingDecodeStage_->framesOnTheWay()))
         return false; // not recording, or no room: this frame is left out of it
     recordingDecodeStage_->decode(frame);
     return true;

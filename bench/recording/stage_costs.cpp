@@ -47,8 +47,8 @@ void printStageCosts(const std::string &folder, int count)
     std::printf("\nCPU time per frame of each stage (ms of one core; thread CPU time, so load from other\n"
                 "programs barely moves it). Encoding runs x264 single-threaded here: open+1st is opening\n"
                 "the encoder with its first frame (a key frame), encode each frame after it.\n");
-    std::printf("  %-11s %-6s %9s %9s %9s %9s %9s %9s %9s\n", "size", "noise", "jpeg kB", "preview", "full dec",
-                "prev<-dec", "view", "open+1st", "encode");
+    std::printf("  %-11s %-6s %9s %9s %9s %9s %9s %9s %9s\n", "size", "noise", "jpeg kB", "preview",
+                "full dec", "prev<-dec", "view", "open+1st", "encode");
     auto files = makePosixMovieFileSystem();
     for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {3840, 2160}}) {
         for (int noise : {2, 5, 40}) {

@@ -42,8 +42,8 @@ RecordingDecodeStage::RecordingDecodeStage(int laneCount, const std::string &que
         return;
     }
     for (int i = 0; i < laneCount; ++i)
-        lanes_.push_back(
-            std::make_unique<Lane>(queueName + std::to_string(i), pictures_, SerialQueue::Priority::Background));
+        lanes_.push_back(std::make_unique<Lane>(queueName + std::to_string(i), pictures_,
+                                                SerialQueue::Priority::Background));
 }
 
 namespace

@@ -67,7 +67,7 @@ class RecordingDecodeStage
     const Delivery deliver_;
     const std::shared_ptr<I420ImagePool> pictures_;
     std::unique_ptr<RecordingFrameDecoder> feedingThreadDecoder_; // when there are no lanes
-    std::uint64_t nextSequence_ = 0; // feeding thread only
+    std::uint64_t nextSequence_ = 0;                              // feeding thread only
     std::atomic<int> framesOnTheWay_{0};
 
     std::mutex orderLock_;

@@ -82,11 +82,10 @@ TEST(RecordingDecodeStage, OneLaneDecodesOnTheFeedingThread)
 {
     CameraFramePtr frame = SimulatedCameraSystem::makeFrame(PixelFormat::MJPEG, 64, 48, 0, 1);
     std::vector<std::thread::id> deliveredOn;
-    RecordingDecodeStage stage(1, "decode-test",
-                               [&](RecordedFrame decoded) {
-                                   EXPECT_TRUE(decoded.image);
-                                   deliveredOn.push_back(std::this_thread::get_id());
-                               });
+    RecordingDecodeStage stage(1, "decode-test", [&](RecordedFrame decoded) {
+        EXPECT_TRUE(decoded.image);
+        deliveredOn.push_back(std::this_thread::get_id());
+    });
     EXPECT_TRUE(stage.decodesOnFeedingThread());
     stage.decode(stamped(frame, 1));
     EXPECT_EQ(deliveredOn, std::vector<std::thread::id>{std::this_thread::get_id()});
