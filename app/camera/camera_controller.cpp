@@ -404,23 +404,11 @@ void CameraController::producePreview(const CameraFramePtr &frame, PreviewSource
     TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     if (!previewGateOpens(source))
         return;
-    PreviewView view;
-    {
-        std::lock_guard lock(previewViewLock_);
-        view = previewView_;
-    }
     const double started = threadCpuMilliseconds();
-    RegionPreviewImage preview = regionRenderer_.render(*frame, view);
+    RegionPreviewImage preview = regionRenderer_.render(*frame, currentPreviewView());
     // A running average: one slow frame (a key frame, a busy moment) does not flip the choice.
     framePreviewCostMS_ += (threadCpuMilliseconds() - started - framePreviewCostMS_) / 4;
-    if (preview.image.isNull()) {
-        std::lock_guard lock(previewUpdateLock_);
-        previewMainUpdatePending_ = false;
-        return;
-    }
-    newestPreviewTimestampNs_ = frame->timestampNs;
-    waitingRecorderPicture_ = {}; // older than what is shown now
-    postPreviewImage(std::move(preview));
+    deliverPreview(std::move(preview), frame->timestampNs);
 }
 
 void CameraController::producePreview(RecordedFrame decoded)
@@ -435,18 +423,27 @@ void CameraController::producePreview(RecordedFrame decoded)
         return;
     }
     waitingRecorderPicture_ = {};
-    PreviewView view;
-    {
-        std::lock_guard lock(previewViewLock_);
-        view = previewView_;
-    }
-    RegionPreviewImage preview = regionRenderer_.render(*decoded.image, decoded.fullRangeColor, view);
+    deliverPreview(regionRenderer_.render(*decoded.image, decoded.fullRangeColor, currentPreviewView()),
+                   decoded.timestampNs);
+}
+
+PreviewView CameraController::currentPreviewView()
+{
+    std::lock_guard lock(previewViewLock_);
+    return previewView_;
+}
+
+// Sends a rendered preview to the UI; a frame that did not render gives the gate back.
+void CameraController::deliverPreview(RegionPreviewImage preview, std::int64_t timestampNs)
+{
+    TARNEL_ASSERT_THREAD(frameQueue_.isCurrentThread());
     if (preview.image.isNull()) {
         std::lock_guard lock(previewUpdateLock_);
         previewMainUpdatePending_ = false;
         return;
     }
-    newestPreviewTimestampNs_ = decoded.timestampNs;
+    newestPreviewTimestampNs_ = timestampNs;
+    waitingRecorderPicture_ = {}; // older than what is shown now
     postPreviewImage(std::move(preview));
 }
 

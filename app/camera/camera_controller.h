@@ -177,6 +177,8 @@ class CameraController : public std::enable_shared_from_this<CameraController>
     void producePreview(const CameraFramePtr &frame, PreviewSource source = PreviewSource::Stream);
     void producePreview(RecordedFrame decoded);
     bool previewGateOpens(PreviewSource source);
+    PreviewView currentPreviewView(); // any thread
+    void deliverPreview(RegionPreviewImage preview, std::int64_t timestampNs);
 
     // Any thread: queue a delegate call on the UI thread, skipped when either side is gone.
     using DelegateCall = std::function<void(CameraController &, CameraControllerDelegate &)>;

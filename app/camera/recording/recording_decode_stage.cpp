@@ -1,5 +1,6 @@
 #include "app/camera/recording/recording_decode_stage.h"
 
+#include "app/camera/recording/recorder.h"
 #include "app/core/thread_checks.h"
 
 #include <algorithm>
@@ -10,9 +11,9 @@ namespace tarnel
 namespace
 {
 
-// Pictures alive at once: one per lane, the recorder's input, and the one a preview is being
-// rendered from.
-constexpr std::size_t keptPictures = 6;
+// Pictures alive at once: the frames admitted to the recording (decoding, or queued on the
+// recorder), the one a preview is being rendered from and the one held for the UI.
+constexpr std::size_t keptPictures = Recorder::inputCapacity + 2;
 
 } // namespace
 
